@@ -1,0 +1,65 @@
+# Shared build settings: one warnings target, sanitizers, and the area helper.
+
+add_library(kelo_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(kelo_warnings INTERFACE /W4)
+else()
+  target_compile_options(kelo_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  if(KELO_WERROR)
+    target_compile_options(kelo_warnings INTERFACE -Werror)
+  endif()
+endif()
+
+if(KELO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  set(KELO_PLATFORM_SUFFIX win32)
+  set(KELO_OTHER_PLATFORM_SUFFIX posix)
+else()
+  set(KELO_PLATFORM_SUFFIX posix)
+  set(KELO_OTHER_PLATFORM_SUFFIX win32)
+endif()
+
+# kelo_area(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [DEFINES <definitions...>])
+#
+# Builds the library <target> from every *.cpp of the current folder except
+# tests and the other platform's sources, and, when the folder holds
+# *_test.cpp files, a test binary <target>_tests run by CTest.
+# Includes are rooted at src/: #include "Platform/Value/value.hpp".
+function(kelo_area target)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;DEFINES" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_sources "")
+  set(test_sources "")
+  foreach(src IN LISTS all_sources)
+    if(src MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${src})
+    elseif(src MATCHES "_${KELO_OTHER_PLATFORM_SUFFIX}\\.cpp$")
+      # compiled on the other platform only
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+  if(lib_sources)
+    add_library(${target} STATIC ${lib_sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE kelo_warnings)
+    target_compile_definitions(${target} PUBLIC ${ARG_DEFINES})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_compile_definitions(${target} INTERFACE ${ARG_DEFINES})
+  endif()
+  if(KELO_TESTS AND test_sources)
+    add_executable(${target}_tests ${test_sources})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main kelo_warnings)
+    target_compile_definitions(${target}_tests PRIVATE
+      KELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+#include "kelomanager/program_names.hpp"

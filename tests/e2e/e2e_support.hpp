@@ -1,0 +1,47 @@
+#pragma once
+// Runs a built program as a user would and captures what it does.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int status = -1;          ///< exit status; 128 + signal number when killed by a signal
+    std::string out;          ///< everything written to standard output
+    std::string err;          ///< everything written to standard error
+};
+
+struct RunOptions {
+    /// Variables set (or, with std::nullopt, removed) on top of the test's environment.
+    std::map<std::string, std::optional<std::string>> env;
+    std::optional<std::filesystem::path> cwd;
+    std::string stdin_text;   ///< fed to standard input, which is then closed
+};
+
+/// Runs `program` with `args` (argv[0] is the program path), waits for it, returns its outputs.
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              const RunOptions& options = {});
+
+/// The manager as laid out by the build.
+std::filesystem::path kelomanager_exe();
+
+/// A fresh empty directory under the system's temporary directory, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Splits text into lines at "\n" (a final "\n" gives no empty last line).
+std::vector<std::string> lines(const std::string& text);
+
+}  // namespace e2e
