@@ -1,0 +1,19 @@
+#include "Core/unspecified.hpp"
+
+namespace core {
+
+const std::shared_ptr<const Unspecified>& Unspecified::instance() {
+    static const std::shared_ptr<const Unspecified> one(new Unspecified());  // private constructor
+    return one;
+}
+
+const platform::Value& unspecified() {
+    static const platform::Value value(std::shared_ptr<const platform::Object>(Unspecified::instance()));
+    return value;
+}
+
+bool is_unspecified(const platform::Value& v) {
+    return v.is_object() && v.as_object().get() == Unspecified::instance().get();
+}
+
+}  // namespace core
