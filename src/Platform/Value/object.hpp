@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,11 @@ public:
     /// walks treat them as mappings, and rebuild an object of the same type from new entries.
     virtual const Mapping* mapping_view() const { return nullptr; }
     virtual std::shared_ptr<const Object> rebuild_mapping(Mapping entries) const;
+
+    /// Sequence-like objects (commentable YAML sequences) expose their elements here, so that
+    /// walks treat them as sequences, and rebuild an object of the same type from new elements.
+    virtual const std::vector<Value>* sequence_view() const { return nullptr; }
+    virtual std::shared_ptr<const Object> rebuild_sequence(std::vector<Value> items) const;
 
     /// Records expose their fields by name and are rebuilt, field by field, from a mapping.
     virtual std::optional<Mapping> record_fields() const;

@@ -282,6 +282,9 @@ std::size_t Object::hash() const { return std::hash<const void*>()(this); }
 std::shared_ptr<const Object> Object::rebuild_mapping(Mapping) const {
     throw std::logic_error(class_name() + " cannot be rebuilt from entries");
 }
+std::shared_ptr<const Object> Object::rebuild_sequence(std::vector<Value>) const {
+    throw std::logic_error(class_name() + " cannot be rebuilt from elements");
+}
 std::optional<Mapping> Object::record_fields() const { return std::nullopt; }
 std::shared_ptr<const Object> Object::rebuild_record(const Mapping&) const {
     throw std::logic_error(class_name() + " cannot be rebuilt from fields");

@@ -1,0 +1,112 @@
+#include "Core/dict_processor.hpp"
+
+#include <functional>
+
+namespace core {
+
+using platform::Mapping;
+using platform::Value;
+
+std::size_t CfgPathHash::operator()(const CfgPath& path) const {
+    std::size_t h = path.size();
+    for (const auto& v : path) h ^= v.hash() + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+Value cfg_path_value(const CfgPath& path) { return Value(platform::Tuple{path}); }
+
+bool is_walk_sequence(const Value& value) {
+    return value.is_sequence() || (value.is_object() && value.as_object()->sequence_view() != nullptr);
+}
+
+bool is_walk_mapping(const Value& value) {
+    return value.is_mapping() || (value.is_object() && value.as_object()->mapping_view() != nullptr);
+}
+
+void DictProcessor::push_path(const Value&) {}
+void DictProcessor::pop_path() {}
+
+Value DictProcessor::process_scalar(const CfgPath&, const Value& value) { return value; }
+
+Value DictProcessor::process_dict(const CfgPath&, const Value& input, std::vector<Item> items) {
+    Mapping rebuilt(std::move(items));
+    if (input.is_object()) return Value(input.as_object()->rebuild_mapping(std::move(rebuilt)));
+    return Value(std::move(rebuilt));
+}
+
+Value DictProcessor::process_seq(const CfgPath&, const Value& input, std::vector<Value> values) {
+    if (input.is_tuple()) return Value(platform::Tuple{std::move(values)});
+    if (input.is_object()) return Value(input.as_object()->rebuild_sequence(std::move(values)));
+    return Value(platform::List(std::move(values)));
+}
+
+std::optional<DictProcessor::Item> DictProcessor::process_item(const CfgPath&, const Value& key, Value value) {
+    return Item{key, std::move(value)};
+}
+
+std::optional<DictProcessor::Item> DictProcessor::process_seq_item(const CfgPath&, const Value& index, Value value) {
+    return Item{index, std::move(value)};
+}
+
+std::optional<DictProcessor::Item> DictProcessor::process_dict_item(const CfgPath&, const Value& key, Value value) {
+    return Item{key, std::move(value)};
+}
+
+namespace {
+
+// Holds the path stack of one walk; the current path is the top of the stack.
+class Walk {
+public:
+    explicit Walk(DictProcessor& processor) : processor_(processor) {}
+
+    Value visit(const Value& x) {
+        if (x.is_text()) return processor_.process_scalar(path_, x);
+        if (is_walk_sequence(x)) return visit_sequence(x);
+        if (is_walk_mapping(x)) return visit_mapping(x);
+        return processor_.process_scalar(path_, x);
+    }
+
+private:
+    Value visit_sequence(const Value& seq) {
+        const std::vector<Value>& elements = seq.is_object() ? *seq.as_object()->sequence_view() : seq.items();
+        std::vector<Value> kept;
+        kept.reserve(elements.size());
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (auto item = visit_item(Value(i), elements[i], false)) kept.push_back(std::move(item->second));
+        }
+        return processor_.process_seq(path_, seq, std::move(kept));
+    }
+
+    Value visit_mapping(const Value& map) {
+        const Mapping& entries = map.is_object() ? *map.as_object()->mapping_view() : map.as_mapping();
+        std::vector<DictProcessor::Item> kept;
+        kept.reserve(entries.size());
+        for (const auto& [key, value] : entries) {
+            if (auto item = visit_item(key, value, true)) kept.push_back(std::move(*item));
+        }
+        return processor_.process_dict(path_, map, std::move(kept));
+    }
+
+    std::optional<DictProcessor::Item> visit_item(const Value& key, const Value& value, bool in_mapping) {
+        path_.push_back(key);
+        processor_.push_path(key);
+        Value processed = visit(value);
+        auto result = processor_.process_item(path_, key, std::move(processed));
+        if (result) {
+            result = in_mapping ? processor_.process_dict_item(path_, result->first, std::move(result->second))
+                                : processor_.process_seq_item(path_, result->first, std::move(result->second));
+        }
+        processor_.pop_path();
+        path_.pop_back();
+        return result;
+    }
+
+    DictProcessor& processor_;
+    CfgPath path_;
+};
+
+}  // namespace
+
+Value process_dict(DictProcessor& processor, const Value& value) { return Walk(processor).visit(value); }
+
+}  // namespace core
