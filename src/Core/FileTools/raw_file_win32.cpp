@@ -1,0 +1,42 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "Core/FileTools/raw_file.hpp"
+
+namespace core::filetools {
+
+namespace {
+[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path) {
+    throw std::filesystem::filesystem_error(
+        what, path, std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+}
+HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+}  // namespace
+
+RawFile::RawFile(const std::filesystem::path& path) : path_(path) {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot open file", path);
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+RawFile::~RawFile() {
+    if (handle_ != -1) CloseHandle(as_handle(handle_));
+}
+
+std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x40000000));
+    if (!ReadFile(as_handle(handle_), buffer.data(), want, &got, nullptr)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        throw_file_error("cannot read file", path_);
+    }
+    return static_cast<std::size_t>(got);
+}
+
+}  // namespace core::filetools
