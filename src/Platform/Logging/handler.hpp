@@ -1,0 +1,109 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "Platform/Logging/filter.hpp"
+#include "Platform/Logging/formatter.hpp"
+#include "Platform/Logging/levels.hpp"
+#include "Platform/Logging/log_record.hpp"
+
+namespace platform::logging {
+
+/// Writes formatted records somewhere. The base filters, takes the handler lock and calls
+/// `emit`; whatever `emit` throws is reported on standard error (once per handler) and never
+/// reaches the code that logged.
+class Handler : public Filterer {
+public:
+    explicit Handler(int level = NOTSET) : level_(level) {}
+    ~Handler() override = default;
+
+    int level() const { return level_.load(std::memory_order_relaxed); }
+    void setLevel(int level) { level_.store(level, std::memory_order_relaxed); }
+    const std::string& get_name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+
+    void setFormatter(std::shared_ptr<Formatter> formatter);
+    std::shared_ptr<Formatter> formatter() const;
+
+    /// Filters the record and, when it passes, emits it under the handler lock. Returns whether it passed.
+    bool handle(LogRecord& record);
+    /// The record by this handler's formatter, or by the default one ("%(message)s").
+    std::string format(LogRecord& record) const;
+    virtual void flush() {}
+    /// Releases the handler's resources; a closed file handler opens again with its next record.
+    virtual void close() {}
+
+    /// The handler lock, held around `emit` (recursive: a handler may format or flush inside).
+    std::recursive_mutex& lock() const { return lock_; }
+
+protected:
+    /// Writes one record; called with the lock held. May throw: the base reports it.
+    virtual void emit(LogRecord& record) = 0;
+    /// Reports a failure to write `record` on standard error, the first time only.
+    void handle_error(const LogRecord& record, const std::exception_ptr& error);
+
+private:
+    std::atomic<int> level_;
+    std::string name_;
+    std::shared_ptr<Formatter> formatter_;
+    mutable std::recursive_mutex lock_;
+    bool error_reported_ = false;
+};
+
+/// Where a stream handler writes.
+class LogStream {
+public:
+    virtual ~LogStream() = default;
+    /// Writes the text; throws on failure.
+    virtual void write(std::string_view text) = 0;
+    virtual void flush() {}
+    /// Bytes in the file behind the stream (0 for streams that are not files).
+    virtual std::uint64_t size() const { return 0; }
+};
+
+/// A LogStream over a C++ output stream that it does not own (std::cout, std::cerr, a test's buffer).
+class OstreamLogStream : public LogStream {
+public:
+    explicit OstreamLogStream(std::ostream& out) : out_(&out) {}
+    void write(std::string_view text) override;
+    void flush() override;
+
+private:
+    std::ostream* out_;
+};
+
+/// Writes each formatted record and a line break to a stream and flushes it.
+class StreamHandler : public Handler {
+public:
+    /// Writes to standard error.
+    StreamHandler();
+    explicit StreamHandler(std::ostream& out);
+    explicit StreamHandler(std::shared_ptr<LogStream> stream);
+    void flush() override;
+    /// Replaces the stream; returns the previous one.
+    std::shared_ptr<LogStream> setStream(std::shared_ptr<LogStream> stream);
+    std::string terminator = "\n";
+
+protected:
+    void emit(LogRecord& record) override;
+    std::shared_ptr<LogStream> stream_;
+};
+
+/// The handler used while no handler is found for a record: WARNING and above, the bare
+/// message, to standard error. Replaceable for tests (nullptr drops such records).
+std::shared_ptr<Handler> last_resort();
+void set_last_resort(std::shared_ptr<Handler> handler);
+
+/// Remembers a handler so that `shutdown` closes it; loggers do this when a handler is added.
+void register_handler(const std::shared_ptr<Handler>& handler);
+/// Flushes and closes every registered handler that is still alive, newest first. Runs at
+/// process exit; may be called before.
+void shutdown();
+
+}  // namespace platform::logging

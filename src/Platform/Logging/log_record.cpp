@@ -1,0 +1,202 @@
+#define BOOST_STACKTRACE_LINK
+#include "Platform/Logging/log_record.hpp"
+
+#include <array>
+#include <atomic>
+#include <boost/stacktrace.hpp>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "Platform/Logging/levels.hpp"
+#include "Platform/Logging/percent_format.hpp"
+#include "Platform/Logging/system.hpp"
+
+namespace platform::logging {
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// Captured during static initialisation, which runs on the main thread.
+const std::thread::id MAIN_THREAD = std::this_thread::get_id();
+const Clock::time_point START_TIME = Clock::now();
+
+constexpr std::array<std::string_view, 21> BUILTIN_FIELDS = {
+    "name",     "levelno",  "levelname", "msg",       "args",    "message",         "asctime",
+    "pathname", "filename", "module",    "lineno",    "funcName", "created",        "msecs",
+    "relativeCreated",      "thread",    "threadName", "process", "exc_info",       "exc_text",
+    "stack_info"};
+
+std::optional<std::string>& thread_name_slot() {
+    thread_local std::optional<std::string> name;
+    return name;
+}
+
+std::string stack_text() {
+    std::ostringstream out;
+    out << "Stack (most recent call last):\n";
+    const auto trace = boost::stacktrace::stacktrace();
+    // Most recent call last, as the traceback of an error reads; this function's own frames skipped.
+    for (std::size_t i = trace.size(); i-- > 2;) {
+        out << "  " << trace[i] << (i > 2 ? "\n" : "");
+    }
+    return out.str();
+}
+
+}  // namespace
+
+std::string LogRecord::getMessage() const {
+    if (args.empty()) return msg;
+    return PercentFormat(msg).render(args);
+}
+
+bool LogRecord::is_builtin_field(std::string_view field_name) {
+    for (const auto f : BUILTIN_FIELDS) {
+        if (f == field_name) return true;
+    }
+    return false;
+}
+
+std::optional<Value> LogRecord::field(std::string_view n) const {
+    // Ordered by how often record formats ask for them.
+    if (n == "message") return Value(message);
+    if (n == "asctime") return Value(asctime);
+    if (n == "levelname") return Value(levelname);
+    if (n == "name") return Value(name);
+    if (n == "thread") return Value(thread);
+    if (n == "levelno") return Value(levelno);
+    if (n == "msg") return Value(msg);
+    if (n == "args") return Value(Tuple{args});
+    if (n == "pathname") return Value(pathname);
+    if (n == "filename") return Value(filename);
+    if (n == "module") return Value(module);
+    if (n == "lineno") return Value(lineno);
+    if (n == "funcName") return Value(funcName);
+    if (n == "created") return Value(created);
+    if (n == "msecs") return Value(msecs);
+    if (n == "relativeCreated") return Value(relativeCreated);
+    if (n == "threadName") return Value(threadName);
+    if (n == "process") return Value(process);
+    if (n == "exc_text") return exc_text.empty() ? Value() : Value(exc_text);
+    if (n == "exc_info") return exc_info ? Value(describe_exception(exc_info)) : Value();
+    if (n == "stack_info") return stack_info.empty() ? Value() : Value(stack_info);
+    if (const Value* v = fields.find(Value(n))) return *v;
+    return std::nullopt;
+}
+
+LogRecord make_record(std::string name, int level, std::string msg, List args, const LogOptions& options,
+                      const std::source_location& where) {
+    LogRecord r;
+    const auto now = Clock::now();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    r.name = std::move(name);
+    r.levelno = level;
+    r.levelname = level_name(level);
+    r.msg = std::move(msg);
+    r.args = std::move(args);
+    r.pathname = where.file_name();
+    const auto slash = r.pathname.find_last_of("/\\");
+    r.filename = slash == std::string::npos ? r.pathname : r.pathname.substr(slash + 1);
+    const auto dot = r.filename.rfind('.');
+    r.module = dot == std::string::npos ? r.filename : r.filename.substr(0, dot);
+    r.lineno = static_cast<int>(where.line());
+    r.funcName = bare_function_name(where.function_name());
+    r.created = static_cast<double>(ns) / 1e9;
+    r.msecs = static_cast<double>((ns % 1'000'000'000) / 1'000'000);
+    r.relativeCreated =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - START_TIME).count()) / 1e6;
+    r.thread = detail::current_thread_id();
+    r.threadName = current_thread_name();
+    r.process = detail::current_process_id();
+    r.exc_info = options.exc_info;
+    r.exc_text = options.exc_text;
+    if (options.stack_info) r.stack_info = stack_text();
+    for (const auto& [key, value] : options.extra) {
+        const std::string k = key.str();
+        if (LogRecord::is_builtin_field(k)) {
+            throw std::invalid_argument("Attempt to overwrite " + quote_text(k) + " in LogRecord");
+        }
+        r.fields.set(key, value);
+    }
+    return r;
+}
+
+std::string current_thread_name() {
+    auto& slot = thread_name_slot();
+    if (!slot) {
+        static std::atomic<int> counter{0};
+        slot = std::this_thread::get_id() == MAIN_THREAD ? std::string("MainThread")
+                                                         : "Thread-" + std::to_string(++counter);
+    }
+    return *slot;
+}
+
+void set_current_thread_name(std::string name) { thread_name_slot() = std::move(name); }
+
+std::string describe_exception(const std::exception_ptr& error) {
+    std::string out;
+    std::exception_ptr current = error;
+    bool first = true;
+    while (current) {
+        std::exception_ptr next;
+        std::string line;
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            std::string type = detail::type_name(typeid(e));
+            // std::throw_with_nested wraps the thrown type; show the type the code threw.
+            constexpr std::string_view WRAPPER = "std::_Nested_exception<";
+            if (type.starts_with(WRAPPER) && type.ends_with(">")) {
+                type = type.substr(WRAPPER.size(), type.size() - WRAPPER.size() - 1);
+            }
+            line = type + ": " + e.what();
+            try {
+                std::rethrow_if_nested(e);
+            } catch (...) {
+                next = std::current_exception();
+            }
+        } catch (...) {
+            line = "unknown error";
+        }
+        out += (first ? "" : "\nCaused by: ") + line;
+        first = false;
+        current = next;
+    }
+    return out;
+}
+
+std::string bare_function_name(std::string_view signature) {
+    // "ret ns::f(args) [with T = ...]": the name ends at the first parenthesis outside templates.
+    int angle = 0;
+    std::size_t end = signature.size();
+    for (std::size_t i = 0; i < signature.size(); ++i) {
+        const char c = signature[i];
+        if (c == '<') ++angle;
+        if (c == '>' && angle > 0) --angle;
+        if (c == '(' && angle == 0 && i > 0) {
+            if (signature.substr(0, i).ends_with("operator")) {
+                ++i;  // "operator()": the call operator's own parentheses
+                continue;
+            }
+            end = i;
+            break;
+        }
+    }
+    std::string_view head = signature.substr(0, end);
+    // The return type ends at the last blank outside template arguments.
+    angle = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == '<') ++angle;
+        if (c == '>' && angle > 0) --angle;
+        if (c == ' ' && angle == 0) start = i + 1;
+    }
+    head = head.substr(start);
+    while (!head.empty() && (head.front() == '*' || head.front() == '&')) head.remove_prefix(1);
+    return std::string(head);
+}
+
+}  // namespace platform::logging

@@ -1,0 +1,64 @@
+#include "Platform/Logging/percent_format.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform::logging {
+namespace {
+
+TEST(PercentFormat, RendersPositionalConversions) {
+    struct Case {
+        const char* format;
+        List args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s and %r", {Value("a"), Value("b")}, "a and 'b'"},
+        {"%d|%5d|%-5d|%05d|%+d", {Value(42), Value(42), Value(42), Value(-42), Value(7)}, "42|   42|42   |-0042|+7"},
+        {"%d", {Value(3.9)}, "3"},  // floats are truncated by %d
+        {"%d", {Value(true)}, "1"},
+        {"%.2f|%8.3f|%e", {Value(3.14159), Value(-2.5), Value(1234.5)}, "3.14|  -2.500|1.234500e+03"},
+        {"%x|%#x|%X|%o", {Value(255), Value(255), Value(255), Value(8)}, "ff|0xff|FF|10"},
+        {"%.3s|%6s|%-6s|", {Value("abcdef"), Value("ab"), Value("ab")}, "abc|    ab|ab    |"},
+        {"%4s|", {Value("äö")}, "  äö|"},  // widths count characters, not bytes
+        {"100%% %s", {Value("done")}, "100% done"},
+        {"%s", {Value(List{Value(1), Value("x")})}, "[1, 'x']"},
+        {"%s %s", {Value(), Value(false)}, "None False"},
+        {"%c%c", {Value(65), Value("é")}, "Aé"},
+        {"%d", {Value(std::int64_t{-9223372036854775807LL - 1})}, "-9223372036854775808"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(percent_format(c.format, c.args), c.expected) << c.format;
+    }
+}
+
+TEST(PercentFormat, NamedFieldsComeFromOneMapping) {
+    const List args{Value(Mapping{{Value("who"), Value("you")}, {Value("n"), Value(3)}})};
+    EXPECT_EQ(percent_format("%(who)s:%(n)03d", args), "you:003");
+    EXPECT_THROW(percent_format("%(missing)s", args), FormatError);
+}
+
+TEST(PercentFormat, RejectsMalformedFormatsAndMismatchedArguments) {
+    EXPECT_THROW(PercentFormat("abc %"), FormatError);
+    EXPECT_THROW(PercentFormat("%(name"), FormatError);
+    EXPECT_THROW(PercentFormat("%k"), FormatError);
+    EXPECT_THROW(PercentFormat("%(a)s %s"), FormatError);
+    EXPECT_THROW(percent_format("%s %s", List{Value(1)}), FormatError);
+    EXPECT_THROW(percent_format("%s", List{Value(1), Value(2)}), FormatError);
+    EXPECT_THROW(percent_format("%d", List{Value("x")}), FormatError);
+}
+
+TEST(PercentFormat, CompiledFormatKnowsItsFields) {
+    const PercentFormat f("[%(asctime)s] %(thread)6d %(levelname)-8s %(message)s");
+    EXPECT_TRUE(f.is_named());
+    EXPECT_TRUE(f.uses_field("asctime"));
+    EXPECT_FALSE(f.uses_field("name"));
+    const Mapping fields{{Value("asctime"), Value("T")},
+                         {Value("thread"), Value(42)},
+                         {Value("levelname"), Value("INFO")},
+                         {Value("message"), Value("m")}};
+    EXPECT_EQ(f.render_fields([&](std::string_view k) { return fields.find(Value(k)); }),
+              "[T]     42 INFO     m");
+}
+
+}  // namespace
+}  // namespace platform::logging

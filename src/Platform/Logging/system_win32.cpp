@@ -1,0 +1,41 @@
+#include "Platform/Logging/system.hpp"
+
+#define NOMINMAX
+#include <windows.h>
+
+#include <string>
+
+namespace platform::logging::detail {
+
+std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(::GetCurrentThreadId()); }
+
+int current_process_id() { return static_cast<int>(::GetCurrentProcessId()); }
+
+std::tm broken_down_time(std::time_t t, bool utc) {
+    std::tm tm{};
+    if (utc) {
+        ::gmtime_s(&tm, &t);
+    } else {
+        ::localtime_s(&tm, &t);
+    }
+    return tm;
+}
+
+std::time_t local_time_to_epoch(std::tm tm) { return std::mktime(&tm); }
+
+std::string type_name(const std::type_info& type) {
+    // MSVC names are readable already ("class std::runtime_error").
+    std::string name = type.name();
+    for (const char* tag : {"class ", "struct "}) {
+        const std::string t = tag;
+        if (name.rfind(t, 0) == 0) name.erase(0, t.size());
+    }
+    return name;
+}
+
+std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
+    const std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
+    return ::_wfopen(path.c_str(), wmode.c_str());
+}
+
+}  // namespace platform::logging::detail
