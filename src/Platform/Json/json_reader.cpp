@@ -1,0 +1,154 @@
+#include "Platform/Json/json_reader.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <optional>
+#include <regex>
+#include <vector>
+
+namespace platform::json {
+
+namespace {
+
+using nlohmann::json;
+
+class DepthExceeded {};
+
+// Builds the value with an explicit stack: the reader itself does not recurse, and neither does this.
+class Builder final : public nlohmann::json_sax<json> {
+public:
+    explicit Builder(const ParseOptions& options) : options_(options) {}
+
+    bool null() override { return add(Value()); }
+    bool boolean(bool b) override { return add(Value(b)); }
+    bool number_integer(number_integer_t i) override { return add(Value(static_cast<std::int64_t>(i))); }
+    bool number_unsigned(number_unsigned_t u) override {
+        if (u <= static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
+            return add(Value(static_cast<std::int64_t>(u)));
+        return add(Value(Decimal(std::to_string(u))));
+    }
+    bool number_float(number_float_t, const string_t& raw) override {
+        // Integers beyond the unsigned 64-bit range arrive here too; they stay exact integers.
+        if (raw.find_first_of(".eE") == std::string::npos) return add(Value(Decimal(raw)));
+        if (options_.parse_float) return add(options_.parse_float(raw));
+        return add(Value(Decimal(raw)));
+    }
+    bool string(string_t& s) override { return add(Value(std::move(s))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        enter();
+        stack_.push_back(Frame{true, {}, {}, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        stack_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override {
+        enter();
+        stack_.push_back(Frame{false, {}, {}, {}});
+        return true;
+    }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+        error_position_ = position;
+        error_message_ = e.what();
+        return false;
+    }
+
+    Value result() { return std::move(*result_); }
+    std::size_t error_position() const { return error_position_; }
+    const std::string& error_message() const { return error_message_; }
+
+private:
+    struct Frame {
+        bool is_object;
+        List list;
+        Mapping mapping;
+        std::string key;
+    };
+
+    void enter() {
+        if (stack_.size() >= options_.max_depth) throw DepthExceeded{};
+    }
+
+    bool add(Value v) {
+        if (stack_.empty()) {
+            result_ = std::move(v);
+        } else if (stack_.back().is_object) {
+            stack_.back().mapping.set(Value(std::move(stack_.back().key)), std::move(v));
+        } else {
+            stack_.back().list.push_back(std::move(v));
+        }
+        return true;
+    }
+
+    bool leave() {
+        Frame done = std::move(stack_.back());
+        stack_.pop_back();
+        return done.is_object ? add(Value(std::move(done.mapping))) : add(Value(std::move(done.list)));
+    }
+
+    const ParseOptions& options_;
+    std::vector<Frame> stack_;
+    std::optional<Value> result_;
+    std::size_t error_position_ = 0;
+    std::string error_message_;
+};
+
+struct LineColumn {
+    std::size_t line, column;
+};
+
+LineColumn line_column(std::string_view text, std::size_t position) {
+    if (position > text.size()) position = text.size();
+    LineColumn lc{1, 1};
+    for (std::size_t i = 0; i < position; ++i) {
+        if (text[i] == '\n') {
+            ++lc.line;
+            lc.column = 1;
+        } else {
+            ++lc.column;
+        }
+    }
+    return lc;
+}
+
+}  // namespace
+
+Value parse(std::string_view text, const ParseOptions& options) {
+    Builder builder(options);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text, &builder);
+    } catch (const DepthExceeded&) {
+        throw ParseError("invalid JSON: nesting deeper than " + std::to_string(options.max_depth) + " levels", 0, 0);
+    }
+    if (ok) return builder.result();
+
+    // The library's message is "[json.exception.<kind>] parse error at line L, column C: <detail>"
+    // or "[json.exception.<kind>] <detail>"; keep the detail and state the place once.
+    std::string detail = builder.error_message();
+    if (const auto bracket = detail.find("] "); detail.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos)
+        detail.erase(0, bracket + 2);
+    static const std::regex located(R"(^parse error at line (\d+), column (\d+): )");
+    std::smatch m;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    if (std::regex_search(detail, m, located)) {
+        line = std::stoul(m[1].str());
+        column = std::stoul(m[2].str());
+        detail = detail.substr(static_cast<std::size_t>(m.length(0)));
+    } else {
+        const auto lc = line_column(text, builder.error_position());
+        line = lc.line;
+        column = lc.column;
+    }
+    throw ParseError("invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                         detail,
+                     line, column);
+}
+
+}  // namespace platform::json
