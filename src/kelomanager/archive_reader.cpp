@@ -1,0 +1,85 @@
+#include "kelomanager/archive_reader.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "kelomanager/xz_decoding_source.hpp"
+
+namespace kelomanager {
+namespace {
+
+la_ssize_t read_xz(archive* a, void* client, const void** buffer) {
+    try {
+        const auto chunk = static_cast<XzDecodingSource*>(client)->next();
+        *buffer = chunk.data();
+        return static_cast<la_ssize_t>(chunk.size());
+    } catch (const std::exception& e) {
+        archive_set_error(a, EIO, "%s", e.what());
+        return ARCHIVE_FATAL;
+    }
+}
+
+std::string error_text(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? text : "unknown archive error";
+}
+
+}  // namespace
+
+void ArchiveReader::ArchiveFree::operator()(archive* a) const { archive_read_free(a); }
+
+ArchiveReader::ArchiveReader(std::filesystem::path path, std::unique_ptr<XzDecodingSource> source)
+    : path_(std::move(path)), source_(std::move(source)), archive_(archive_read_new()) {
+    if (!archive_) throw ArchiveReadError("Cannot allocate an archive reader");
+}
+
+ArchiveReader::ArchiveReader(ArchiveReader&&) noexcept = default;
+ArchiveReader& ArchiveReader::operator=(ArchiveReader&&) noexcept = default;
+ArchiveReader::~ArchiveReader() = default;
+
+ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path) {
+    std::unique_ptr<XzDecodingSource> source;
+    try {
+        source = std::make_unique<XzDecodingSource>(path);
+    } catch (const std::exception& e) {
+        throw ArchiveReadError(e.what());
+    }
+    XzDecodingSource* client = source.get();
+    ArchiveReader reader(path, std::move(source));
+    archive* a = reader.handle();
+    archive_read_support_format_tar(a);
+    if (archive_read_open(a, client, nullptr, read_xz, nullptr) != ARCHIVE_OK)
+        throw ArchiveReadError("Cannot open " + path.string() + ": " + error_text(a));
+    return reader;
+}
+
+ArchiveReader ArchiveReader::open_7z(const std::filesystem::path& path) {
+    ArchiveReader reader(path, nullptr);
+    archive* a = reader.handle();
+    archive_read_support_format_7zip(a);
+    if (archive_read_open_filename(a, path.c_str(), 1 << 16) != ARCHIVE_OK)
+        throw ArchiveReadError("Cannot open " + path.string() + ": " + error_text(a));
+    return reader;
+}
+
+archive_entry* ArchiveReader::next_entry() {
+    archive_entry* entry = nullptr;
+    const int r = archive_read_next_header(archive_.get(), &entry);
+    if (r == ARCHIVE_EOF) return nullptr;
+    // A warning (such as a name that cannot be converted to the locale) still gives a usable header.
+    if (r < ARCHIVE_WARN) throw ArchiveReadError("Cannot read " + path_.string() + ": " + error_text(archive_.get()));
+    return entry;
+}
+
+std::string ArchiveReader::member_name(archive_entry* entry) {
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    std::string name = utf8 ? utf8 : (archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
+    while (name.starts_with("./")) name.erase(0, 2);
+    while (name.ends_with('/')) name.pop_back();
+    return name;
+}
+
+}  // namespace kelomanager

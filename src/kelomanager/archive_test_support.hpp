@@ -1,0 +1,128 @@
+#pragma once
+// Test fixtures: temporary directories, small files, archives with crafted members.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
+#include <utility>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelomanager::testing {
+
+namespace fs = std::filesystem;
+
+/// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("kelo-test-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+inline void write_text(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+inline std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Runs a shell command; fails the test when it does not succeed.
+inline void shell(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    ASSERT_EQ(rc, 0) << command;
+}
+
+/// One member of a crafted archive.
+struct Member {
+    enum Kind { File, Dir, Symlink, Hardlink };
+    Member(std::string name_, std::string content_, Kind kind_ = File, std::string link_ = {})
+        : name(std::move(name_)), content(std::move(content_)), kind(kind_), link(std::move(link_)) {}
+    std::string name;
+    std::string content;
+    Kind kind;
+    std::string link;  // target of a link
+};
+
+/// Writes `members` as a tar archive compressed with xz (format "tar.xz") or a 7z archive ("7z").
+inline void write_archive(const fs::path& path, const std::vector<Member>& members, const std::string& format = "tar.xz") {
+    const std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
+    if (format == "7z") {
+        archive_write_set_format_7zip(a.get());
+    } else {
+        archive_write_set_format_pax_restricted(a.get());
+        archive_write_add_filter_xz(a.get());
+    }
+    if (archive_write_open_filename(a.get(), path.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(a.get()));
+    for (const auto& m : members) {
+        const std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
+        archive_entry_copy_pathname(e.get(), m.name.c_str());
+        archive_entry_set_mtime(e.get(), 1000000000, 0);
+        switch (m.kind) {
+            case Member::File:
+                archive_entry_set_filetype(e.get(), AE_IFREG);
+                archive_entry_set_perm(e.get(), 0644);
+                archive_entry_set_size(e.get(), static_cast<la_int64_t>(m.content.size()));
+                break;
+            case Member::Dir:
+                archive_entry_set_filetype(e.get(), AE_IFDIR);
+                archive_entry_set_perm(e.get(), 0755);
+                break;
+            case Member::Symlink:
+                archive_entry_set_filetype(e.get(), AE_IFLNK);
+                archive_entry_set_perm(e.get(), 0777);
+                archive_entry_copy_symlink(e.get(), m.link.c_str());
+                break;
+            case Member::Hardlink:
+                archive_entry_set_filetype(e.get(), AE_IFREG);
+                archive_entry_copy_hardlink(e.get(), m.link.c_str());
+                break;
+        }
+        if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN) throw std::runtime_error(archive_error_string(a.get()));
+        if (m.kind == Member::File && !m.content.empty())
+            archive_write_data(a.get(), m.content.data(), m.content.size());
+    }
+    if (archive_write_close(a.get()) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a.get()));
+}
+
+/// Every path below `root` (relative, "/"-separated, sorted), directories with a trailing "/".
+inline std::vector<std::string> list_tree(const fs::path& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).generic_string();
+        if (e.is_directory() && !e.is_symlink()) rel += "/";
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace kelomanager::testing

@@ -1,0 +1,67 @@
+#include "kelomanager/member_extraction.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "Core/interrupt.hpp"
+#include "kelomanager/archive_reader.hpp"
+#include "kelomanager/safe_disk_writer.hpp"
+
+namespace kelomanager {
+
+void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unordered_set<std::string> wanted,
+                     const MemberBeforeRename& before_rename, const MemberDone& done) {
+    std::string archive_error;
+    try {
+        while (!wanted.empty()) {
+            core::check_interrupt();
+            archive_entry* entry = reader.next_entry();
+            if (!entry) break;
+            const auto it = wanted.find(ArchiveReader::member_name(entry));
+            if (it == wanted.end()) continue;
+            const std::string name = *it;
+            wanted.erase(it);
+            std::string error;
+            try {
+                writer.write_file(reader.handle(), entry, name, [&](const std::filesystem::path& temp) {
+                    if (before_rename) before_rename(name, temp);
+                });
+            } catch (const MemberWriteError& e) {
+                error = e.what();
+            } catch (const std::system_error& e) {
+                error = e.what();
+            } catch (const ArchiveReadError& e) {
+                done(name, e.what());
+                throw;
+            }
+            done(name, error);
+        }
+    } catch (const ArchiveReadError& e) {
+        archive_error = e.what();
+    }
+    const std::string missing = archive_error.empty() ? "Not found in " + reader.path().string() : archive_error;
+    for (const auto& name : wanted) done(name, missing);
+}
+
+void extract_all_members(ArchiveReader& reader, SafeDiskWriter& writer, const MemberWritten& done) {
+    while (archive_entry* entry = reader.next_entry()) {
+        core::check_interrupt();
+        const std::string name = ArchiveReader::member_name(entry);
+        std::uintmax_t size = 0;
+        std::string error;
+        try {
+            switch (archive_entry_filetype(entry)) {
+                case AE_IFDIR: writer.write_directory(entry, name); break;
+                case AE_IFREG: size = writer.write_file(reader.handle(), entry, name); break;
+                default: error = "Only files and directories are extracted"; break;
+            }
+        } catch (const MemberWriteError& e) {
+            error = e.what();
+        } catch (const std::system_error& e) {
+            error = e.what();
+        }
+        done(name, size, error);
+    }
+}
+
+}  // namespace kelomanager
