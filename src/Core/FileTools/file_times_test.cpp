@@ -1,0 +1,66 @@
+#include "Core/FileTools/file_times.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "Core/FileTools/test_dir.hpp"
+
+namespace core::filetools {
+namespace {
+
+platform::DateTime utc(int y, int mo, int d, int h, int mi, int s, int us) {
+    return platform::DateTime{y, mo, d, h, mi, s, us, 0};
+}
+
+TEST(FileTimesTest, NanosecondsToUtcDateTime) {
+    struct Case {
+        const char* why;
+        std::int64_t ns;
+        platform::DateTime expected;
+    };
+    const Case cases[] = {
+        {"sub-microsecond part cut off", 1500000000123456789, utc(2017, 7, 14, 2, 40, 0, 123456)},
+        {"999 ns never carried up", 1500000000999999999, utc(2017, 7, 14, 2, 40, 0, 999999)},
+        {"epoch", 0, utc(1970, 1, 1, 0, 0, 0, 0)},
+        {"just before the epoch floors", -1, utc(1969, 12, 31, 23, 59, 59, 999999)},
+        {"a second and a half before the epoch", -1500000000, utc(1969, 12, 31, 23, 59, 58, 500000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const platform::DateTime t = time_ns_to_utc_datetime(c.ns);
+        EXPECT_EQ(t, c.expected) << t.str();
+        EXPECT_EQ(t.utc_offset_seconds, 0);
+    }
+    EXPECT_EQ(time_ns_to_utc_datetime(1500000000123456789).str(), "2017-07-14 02:40:00.123456+00:00");
+}
+
+TEST(FileTimesTest, SetAndGetModificationTime) {
+    TestDir dir;
+    const auto file = dir.write("f", "x");
+    const auto link = dir.path() / "link";
+    std::filesystem::create_symlink(file, link);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const platform::DateTime when = utc(2021, 3, 4, 5, 6, 7, 891011);
+    set_file_mtime(file, when);
+    EXPECT_EQ(get_file_utc_mtime(file), when);
+    EXPECT_EQ(get_file_utc_mtime(link), when);  // the link is followed
+    EXPECT_EQ(get_file_mtime_ns(file), 1614834367891011000);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+
+    // A time given with an offset is the same instant.
+    set_file_mtime(file, platform::DateTime{2021, 3, 4, 7, 6, 7, 891011, 7200});
+    EXPECT_EQ(get_file_utc_mtime(file), when);
+
+    EXPECT_THROW(get_file_utc_mtime(dir.path() / "missing"), std::filesystem::filesystem_error);
+}
+
+}  // namespace
+}  // namespace core::filetools
