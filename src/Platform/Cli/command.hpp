@@ -22,10 +22,11 @@ using Callback = std::function<Value(Context&, const Mapping& params)>;
 struct CommandSettings {
     Callback callback{};
     std::vector<std::shared_ptr<Parameter>> params{};
-    std::optional<std::string> help{};
+    /// Texts; empty means none.
+    std::string help{};
     /// The row text in a group's command list; default: the first sentence of `help`.
-    std::optional<std::string> short_help{};
-    std::optional<std::string> epilog{};
+    std::string short_help{};
+    std::string epilog{};
     std::string options_metavar = "[OPTIONS]";
     /// Adds the parser's own help option (the context's help option names).
     bool add_help_option = true;

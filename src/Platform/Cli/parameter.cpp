@@ -126,7 +126,7 @@ void Parameter::handle_parse_result(Context& ctx, const ParsedArgs& parsed) cons
 Option::Option(const std::vector<std::string>& decls, OptionSettings s)
     : Parameter(Common{s.type, s.required, s.default_value, s.callback, s.metavar, s.expose_value, s.is_eager,
                        s.envvar, s.hidden, s.multiple}),
-      help_(std::move(s.help)),
+      help_(s.help.empty() ? std::nullopt : std::optional<std::string>(std::move(s.help))),
       is_flag_(s.is_flag),
       flag_value_(s.flag_value),
       count_(s.count),

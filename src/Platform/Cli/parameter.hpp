@@ -103,7 +103,7 @@ protected:
 
 /// The settings of an option.
 struct OptionSettings {
-    std::optional<std::string> help{};
+    std::string help{};  ///< empty: none
     /// A flag takes no value; a declaration with "/" ("--debug/--no-debug") makes one.
     bool is_flag = false;
     /// The value that the primary forms of a flag store (its secondary forms store the opposite).
