@@ -1,0 +1,121 @@
+#include "Platform/Logging/file_handler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/Logging/logger.hpp"
+#include "Platform/Logging/timed_rotating_file_handler.hpp"
+
+namespace platform::logging {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FileHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_logging();
+        dir = fs::temp_directory_path() /
+              ("logging_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        reset_logging();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(FileHandlerTest, DelayedHandlerCreatesTheFileWithItsFirstRecordAndAppends) {
+    const fs::path f = dir / "a.log";
+    auto h = std::make_shared<FileHandler>(f, "a", std::nullopt, true);
+    EXPECT_FALSE(fs::exists(f));
+    Logger& l = getLogger("fh.delay");
+    l.addHandler(h);
+    l.warning("one");
+    h->close();
+    l.warning("two");  // opens again
+    EXPECT_EQ(read_file(f), "one\ntwo\n");
+    auto w = std::make_shared<FileHandler>(f, "w");
+    EXPECT_EQ(read_file(f), "");
+}
+
+TEST_F(FileHandlerTest, RotatesBySizeAndKeepsBackupCountFiles) {
+    const fs::path f = dir / "r.log";
+    auto h = std::make_shared<RotatingFileHandler>(f, "a", 20, 2);
+    Logger& l = getLogger("fh.rot");
+    l.addHandler(h);
+    for (int i = 0; i < 6; ++i) l.warning("record %d ....", i);  // 15 bytes each: one per file
+    EXPECT_EQ(read_file(f), "record 5 ....\n");
+    EXPECT_EQ(read_file(dir / "r.log.1"), "record 4 ....\n");
+    EXPECT_EQ(read_file(dir / "r.log.2"), "record 3 ....\n");
+    EXPECT_FALSE(fs::exists(dir / "r.log.3"));
+}
+
+TEST_F(FileHandlerTest, FullDiskIsReportedOnceAndNeverThrows) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    auto h = std::make_shared<FileHandler>("/dev/full");
+    Logger& l = getLogger("fh.full");
+    l.addHandler(h);
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(l.warning("lost"));
+    EXPECT_NO_THROW(l.warning("lost too"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_EQ(err.find("--- Logging error ---", 1), std::string::npos);
+}
+
+TEST_F(FileHandlerTest, UnwritableFileFailsAtConstruction) {
+    EXPECT_THROW(FileHandler(dir / "missing-dir" / "x.log"), std::system_error);
+}
+
+TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewest) {
+    const fs::path f = dir / "t.log";
+    auto h = std::make_shared<TimedRotatingFileHandler>(f, "S", 10, 2, std::nullopt, false, true);
+    std::int64_t now = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
+    h->set_clock([&now] { return now; });
+    EXPECT_GT(h->rolloverAt(), now - 5);  // from the file's mtime, which is about now
+    Logger& l = getLogger("fh.timed");
+    l.addHandler(h);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i) {
+        now = h->rolloverAt();
+        expected.push_back(dir.string() + "/t.log." + h->time_suffix(now - 10));
+        l.warning("at %d", i);
+    }
+    // The first rotation moves the empty start file; each later one moves one record.
+    EXPECT_FALSE(fs::exists(expected[0]));
+    EXPECT_FALSE(fs::exists(expected[1]));
+    EXPECT_EQ(read_file(expected[2]), "at 1\n");
+    EXPECT_EQ(read_file(expected[3]), "at 2\n");
+    EXPECT_EQ(read_file(f), "at 3\n");
+    EXPECT_TRUE(h->matches_suffix("2023-11-14_22-13-20"));
+    EXPECT_FALSE(h->matches_suffix("2023-11-14_22-13"));
+}
+
+TEST_F(FileHandlerTest, MidnightAndWeeklyRolloversFallOnTheConfiguredTime) {
+    const fs::path f = dir / "m.log";
+    // 2023-11-14 is a Tuesday; 22:13:20 UTC.
+    const std::int64_t t = 1'700'000'000;
+    const std::int64_t midnight = 1'700'006'400;  // 2023-11-15 00:00 UTC
+    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
+    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0})
+                  .computeRollover(t),
+              t + 2800);
+    EXPECT_EQ(TimedRotatingFileHandler(f, "W0", 1, 0, std::nullopt, true, true).computeRollover(t),
+              midnight + 5 * 86400);  // next Monday
+    EXPECT_EQ(TimedRotatingFileHandler(f, "W2", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
+    EXPECT_THROW(TimedRotatingFileHandler(f, "W7"), std::invalid_argument);
+    EXPECT_THROW(TimedRotatingFileHandler(f, "fortnight"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace platform::logging

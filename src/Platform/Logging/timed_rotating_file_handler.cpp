@@ -1,0 +1,187 @@
+#include "Platform/Logging/timed_rotating_file_handler.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+#include "Platform/Logging/formatter.hpp"
+#include "Platform/Logging/system.hpp"
+
+namespace platform::logging {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::int64_t DAY = 24 * 60 * 60;
+
+std::int64_t system_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Layout of a strftime suffix: every numeric field as its digit count of 'd'.
+std::string layout_of(const std::string& suffix) {
+    std::string out;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (suffix[i] == '%' && i + 1 < suffix.size()) {
+            out += suffix[++i] == 'Y' ? "dddd" : "dd";
+        } else {
+            out += suffix[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TimedRotatingFileHandler::TimedRotatingFileHandler(const Path& filename, std::string when, int interval,
+                                                   int backupCount, std::optional<std::string> encoding, bool delay,
+                                                   bool utc, std::optional<TimeOfDay> atTime)
+    : TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
+                               std::move(encoding), delay, utc, atTime) {
+    if (!this->delay()) open();
+}
+
+TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when,
+                                                   int interval, int backupCount,
+                                                   std::optional<std::string> encoding, bool delay, bool utc,
+                                                   std::optional<TimeOfDay> atTime)
+    : BaseRotatingHandler(DeferOpen{}, filename, "a", std::move(encoding), delay),
+      when_(std::move(when)),
+      backup_count_(backupCount),
+      utc_(utc),
+      at_time_(atTime) {
+    std::transform(when_.begin(), when_.end(), when_.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (interval < 1) throw std::invalid_argument("Invalid rollover interval: " + std::to_string(interval));
+    std::int64_t unit = 0;
+    if (when_ == "S") {
+        unit = 1;
+        suffix_ = "%Y-%m-%d_%H-%M-%S";
+    } else if (when_ == "M") {
+        unit = 60;
+        suffix_ = "%Y-%m-%d_%H-%M";
+    } else if (when_ == "H") {
+        unit = 60 * 60;
+        suffix_ = "%Y-%m-%d_%H";
+    } else if (when_ == "D" || when_ == "MIDNIGHT") {
+        unit = DAY;
+        suffix_ = "%Y-%m-%d";
+    } else if (when_.size() == 2 && when_[0] == 'W' && when_[1] >= '0' && when_[1] <= '6') {
+        unit = 7 * DAY;
+        day_of_week_ = when_[1] - '0';
+        suffix_ = "%Y-%m-%d";
+    } else if (when_.starts_with("W")) {
+        throw std::invalid_argument("You must specify a day for weekly rollover from 0 to 6 (0 is Monday): " + when_);
+    } else {
+        throw std::invalid_argument("Invalid rollover interval specified: " + when_);
+    }
+    interval_ = unit * interval;
+    layout_ = layout_of(suffix_);
+    std::error_code ec;
+    std::int64_t start = system_now();
+    if (fs::exists(baseFilename(), ec)) {
+        const auto mtime = fs::last_write_time(baseFilename(), ec);
+        if (!ec) {
+            // The file clock's epoch is unspecified: carry the file time over through "now" of both clocks.
+            const auto age = std::chrono::file_clock::now() - mtime;
+            const auto sys = std::chrono::system_clock::now() - age;
+            start = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+        }
+    }
+    rollover_at_ = computeRollover(start);
+}
+
+void TimedRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+
+std::int64_t TimedRotatingFileHandler::now() const { return clock_ ? clock_() : system_now(); }
+
+std::int64_t TimedRotatingFileHandler::computeRollover(std::int64_t current_time) const {
+    if (when_ != "MIDNIGHT" && !when_.starts_with("W")) return current_time + interval_;
+    const std::tm tm = detail::broken_down_time(static_cast<std::time_t>(current_time), utc_);
+    const TimeOfDay at = at_time_.value_or(TimeOfDay{});
+    const std::int64_t rotate_seconds = (at.hour * 60 + at.minute) * 60 + at.second;
+    const std::int64_t now_seconds = (tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec;
+    int days = rotate_seconds > now_seconds ? 0 : 1;
+    const int weekday = (tm.tm_wday + 6) % 7;  // Monday is 0
+    if (when_.starts_with("W")) {
+        const int today = (weekday + days) % 7;
+        days += (day_of_week_ - today + 7) % 7;
+    }
+    if (utc_) return current_time - now_seconds + rotate_seconds + days * DAY;
+    // Local time: let the system place the wall-clock time, so that DST changes are respected.
+    std::tm target = tm;
+    target.tm_mday += days;
+    target.tm_hour = at.hour;
+    target.tm_min = at.minute;
+    target.tm_sec = at.second;
+    target.tm_isdst = -1;
+    return static_cast<std::int64_t>(detail::local_time_to_epoch(target));
+}
+
+std::string TimedRotatingFileHandler::time_suffix(std::int64_t t) const {
+    return strftime_text(suffix_, detail::broken_down_time(static_cast<std::time_t>(t), utc_));
+}
+
+bool TimedRotatingFileHandler::matches_suffix(std::string_view text) const {
+    if (text.size() != layout_.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (layout_[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != layout_[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TimedRotatingFileHandler::shouldRollover(LogRecord&) {
+    const std::int64_t t = now();
+    if (t < rollover_at_) return false;
+    std::error_code ec;
+    if (fs::exists(baseFilename(), ec) && !fs::is_regular_file(baseFilename(), ec)) {
+        // Devices and pipes are never rotated; look again after the next interval.
+        rollover_at_ = computeRollover(t);
+        return false;
+    }
+    return true;
+}
+
+void TimedRotatingFileHandler::schedule_next(std::int64_t current_time) {
+    std::int64_t next = computeRollover(current_time);
+    while (next <= current_time) next += interval_;
+    rollover_at_ = next;
+}
+
+void TimedRotatingFileHandler::doRollover() {
+    close_stream();
+    const std::int64_t current = now();
+    Path dest = baseFilename();
+    dest += "." + time_suffix(rollover_at_ - interval_);
+    dest = rotation_filename(dest);
+    if (fs::exists(dest)) fs::remove(dest);
+    rotate(baseFilename(), dest);
+    if (backup_count_ > 0) {
+        for (const auto& old : getFilesToDelete()) fs::remove(old);
+    }
+    if (!delay()) open();
+    schedule_next(current);
+}
+
+std::vector<Path> TimedRotatingFileHandler::getFilesToDelete() const {
+    std::vector<Path> found;
+    const Path dir = baseFilename().parent_path();
+    const std::string prefix = baseFilename().filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && matches_suffix(std::string_view(name).substr(prefix.size()))) {
+            found.push_back(entry.path());
+        }
+    }
+    if (found.size() < static_cast<std::size_t>(backup_count_)) return {};
+    std::sort(found.begin(), found.end());
+    found.resize(found.size() - static_cast<std::size_t>(backup_count_));
+    return found;
+}
+
+}  // namespace platform::logging

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Logging/file_handler.hpp"
+
+namespace platform::logging {
+
+/// A time of day (for rollovers "at" a time).
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+/// Rotates by time. `when` (case ignored): "S", "M", "H" (seconds, minutes, hours times
+/// `interval`), "D" (days), "MIDNIGHT" (each midnight, or each `atTime`), "W0".."W6" (weekly on
+/// that day, 0 is Monday, at midnight or `atTime`). The rotated file is the base name, a full
+/// stop and the time suffix of the interval that ended: "%Y-%m-%d_%H-%M-%S" cut to the unit of
+/// `when` ("%Y-%m-%d" for days and weeks). Keeps the `backupCount` newest rotated files (0: all).
+class TimedRotatingFileHandler : public BaseRotatingHandler {
+public:
+    /// Throws std::invalid_argument for an unknown `when` or an interval below 1.
+    explicit TimedRotatingFileHandler(const Path& filename, std::string when = "h", int interval = 1,
+                                      int backupCount = 0, std::optional<std::string> encoding = std::nullopt,
+                                      bool delay = false, bool utc = false,
+                                      std::optional<TimeOfDay> atTime = std::nullopt);
+
+    /// Seconds since the epoch of the next rollover.
+    std::int64_t rolloverAt() const { return rollover_at_; }
+    /// The first rollover time after `current_time` by the rotation rules.
+    std::int64_t computeRollover(std::int64_t current_time) const;
+    /// The strftime layout of the time suffix.
+    const std::string& suffix() const { return suffix_; }
+    /// The time suffix for a time.
+    std::string time_suffix(std::int64_t t) const;
+    /// Whether `text` has the shape of a time suffix (digits where the layout has fields).
+    bool matches_suffix(std::string_view text) const;
+    const std::string& when() const { return when_; }
+    int backupCount() const { return backup_count_; }
+    std::int64_t interval() const { return interval_; }
+    bool utc() const { return utc_; }
+
+    /// Replaces the clock (seconds since the epoch); for tests.
+    void set_clock(std::function<std::int64_t()> clock);
+    std::int64_t now() const;
+
+protected:
+    struct DeferOpenTimed {};
+    TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when, int interval, int backupCount,
+                             std::optional<std::string> encoding, bool delay, bool utc,
+                             std::optional<TimeOfDay> atTime);
+    bool shouldRollover(LogRecord& record) override;
+    void doRollover() override;
+    /// The rotated files beyond the newest `backupCount`, oldest first.
+    virtual std::vector<Path> getFilesToDelete() const;
+    /// After a rollover at `current_time`, sets the next rollover time.
+    void schedule_next(std::int64_t current_time);
+    void set_rollover_at(std::int64_t t) { rollover_at_ = t; }
+
+private:
+    std::string when_;
+    std::int64_t interval_ = 0;
+    int backup_count_;
+    bool utc_;
+    std::optional<TimeOfDay> at_time_;
+    int day_of_week_ = 0;
+    std::string suffix_;
+    std::string layout_;  // the suffix with 'd' for every digit
+    std::int64_t rollover_at_ = 0;
+    std::function<std::int64_t()> clock_;
+};
+
+}  // namespace platform::logging
