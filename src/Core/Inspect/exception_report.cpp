@@ -1,0 +1,92 @@
+#include "Core/Inspect/exception_report.hpp"
+
+#include <cxxabi.h>
+
+#include <boost/core/demangle.hpp>
+#include <memory>
+#include <sstream>
+
+#include "Core/Inspect/throw_recorder.hpp"
+
+namespace core::inspect {
+namespace {
+
+std::string strip_nested_wrapper(std::string name) {
+    // An error raised with a cause is thrown as a run-time wrapper around the error's own type.
+    for (const std::string prefix : {"std::_Nested_exception<", "std::__nested<"}) {
+        if (name.rfind(prefix, 0) == 0 && name.back() == '>') return name.substr(prefix.size(), name.size() - prefix.size() - 1);
+    }
+    return name;
+}
+
+std::string format_trace(const boost::stacktrace::stacktrace& trace) {
+    std::ostringstream out;
+    std::size_t i = 0;
+    for (const auto& frame : trace) {
+        std::string name = frame.name();
+        if (name.empty()) name = "??";
+        out << "  " << i++ << "# " << name;
+        const std::string file = frame.source_file();
+        if (!file.empty()) out << " at " << file << ":" << frame.source_line();
+        out << "\n";
+    }
+    return out.str();
+}
+
+struct Described {
+    std::string type;
+    std::string message;
+    const void* object = nullptr;
+    std::exception_ptr cause;
+};
+
+Described describe(const std::exception_ptr& error) {
+    Described d;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        d.type = type_name(typeid(e));
+        d.message = e.what();
+        d.object = dynamic_cast<const void*>(&e);
+        if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e)) d.cause = nested->nested_ptr();
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        d.type = type ? type_name(*type) : "unknown error";
+    }
+    return d;
+}
+
+}  // namespace
+
+std::string type_name(const std::type_info& type) { return strip_nested_wrapper(boost::core::demangle(type.name())); }
+
+std::string error_type_name(const std::exception_ptr& error) { return describe(error).type; }
+
+std::string throw_trace(const std::exception_ptr& error) {
+    const Described d = describe(error);
+    if (d.object == nullptr) return {};
+    return format_trace(detail::recorded_trace(d.object));
+}
+
+std::string current_trace() { return format_trace(boost::stacktrace::stacktrace(1, 64)); }
+
+std::string unhandled_error_report(const std::exception_ptr& error) {
+    std::string report;
+    std::exception_ptr current = error;
+    bool first = true;
+    while (current) {
+        const Described d = describe(current);
+        report += (first ? "Unexpected error: " : "Caused by: ") + d.type;
+        if (!d.message.empty()) report += ": " + d.message;
+        report += "\n";
+        const std::string trace = d.object ? format_trace(detail::recorded_trace(d.object)) : std::string();
+        if (!trace.empty()) report += "Stack trace (most recent call first):\n" + trace;
+        first = false;
+        current = d.cause;
+    }
+    if (report.find("Stack trace") == std::string::npos)
+        report += "Stack trace where it was caught (most recent call first):\n" + current_trace();
+    return report;
+}
+
+}  // namespace core::inspect

@@ -1,0 +1,14 @@
+#pragma once
+// Records the call stack of every throw, so that an error that nobody handles can still be
+// reported with the place it came from (the stack is unwound by the time main() sees it).
+#include <boost/stacktrace.hpp>
+
+namespace core::inspect::detail {
+
+/// Remembers the stack of a throw of `object` (the thrown object's address) for this thread.
+void record_throw(const void* object);
+
+/// The stack recorded for the thrown object at `object`, or an empty trace.
+boost::stacktrace::stacktrace recorded_trace(const void* object);
+
+}  // namespace core::inspect::detail
