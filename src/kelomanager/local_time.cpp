@@ -1,0 +1,34 @@
+#include "kelomanager/local_time.hpp"
+
+#include <chrono>
+#include <ctime>
+
+namespace kelomanager {
+
+int local_utc_offset_at(std::int64_t unix_seconds) {
+    const std::tm tm = detail::local_broken_down_time(static_cast<std::time_t>(unix_seconds));
+    const std::int64_t as_utc = platform::days_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
+                                tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    return static_cast<int>(as_utc - unix_seconds);
+}
+
+int current_local_utc_offset() {
+    const auto now = std::chrono::system_clock::now();
+    return local_utc_offset_at(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+}
+
+std::int64_t instant_of(const platform::DateTime& when) {
+    if (when.utc_offset_seconds) return when.to_unix_microseconds();
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&tm);
+    return static_cast<std::int64_t>(seconds) * 1000000 + when.microsecond;
+}
+
+}  // namespace kelomanager

@@ -1,0 +1,13 @@
+#include "kelomanager/local_time.hpp"
+
+#include <ctime>
+
+namespace kelomanager::detail {
+
+std::tm local_broken_down_time(std::time_t t) {
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return tm;
+}
+
+}  // namespace kelomanager::detail

@@ -1,0 +1,390 @@
+#include "kelomanager/manifest.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "Core/class_name.hpp"
+#include "Platform/Json/json_reader.hpp"
+#include "Platform/Json/json_writer.hpp"
+
+namespace kelomanager {
+namespace fs = std::filesystem;
+using core::filetools::RelPath;
+using platform::DateTime;
+using platform::Mapping;
+using platform::Value;
+
+std::string_view archive_type_text(ArchiveType type) {
+    return type == ArchiveType::Lzma ? "lzma" : "7zip";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field conversions
+
+RelPath structure_rel_path(const Value& value) {
+    if (value.is_path()) return RelPath(value.as_path());
+    if (!value.is_text())
+        throw std::invalid_argument("Cannot parse " + core::class_name(value) + " (=" + value.repr() + ") as path");
+    return RelPath(value.as_text());
+}
+
+Value unstructure_rel_path(const RelPath& path) { return Value(path.str()); }
+
+namespace {
+
+class IsoReader {
+public:
+    explicit IsoReader(std::string_view text) : text_(text) {}
+
+    bool at_end() const { return pos_ == text_.size(); }
+    bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+    bool peek_digit() const { return pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; }
+    bool take(char c) {
+        if (!peek(c)) return false;
+        ++pos_;
+        return true;
+    }
+    void skip() { ++pos_; }
+    /// Exactly `n` digits.
+    int number(std::size_t n) {
+        if (pos_ + n > text_.size()) throw std::invalid_argument("short");
+        int v = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = text_[pos_ + i];
+            if (c < '0' || c > '9') throw std::invalid_argument("digit");
+            v = v * 10 + (c - '0');
+        }
+        pos_ += n;
+        return v;
+    }
+    /// One or more digits as microseconds (cut after six digits).
+    int fraction() {
+        if (!peek_digit()) throw std::invalid_argument("fraction");
+        int us = 0, digits = 0;
+        while (peek_digit()) {
+            if (digits < 6) {
+                us = us * 10 + (text_[pos_] - '0');
+                ++digits;
+            }
+            ++pos_;
+        }
+        for (; digits < 6; ++digits) us *= 10;
+        return us;
+    }
+    std::size_t pos() const { return pos_; }
+    std::size_t size() const { return text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in_month(int y, int m) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && is_leap(y) ? 29 : DAYS[m - 1];
+}
+
+DateTime parse_iso(std::string_view text) {
+    IsoReader r(text);
+    DateTime t;
+    t.year = r.number(4);
+    if (r.take('-')) {
+        t.month = r.number(2);
+        if (!r.take('-')) throw std::invalid_argument("date");
+        t.day = r.number(2);
+    } else {
+        t.month = r.number(2);
+        t.day = r.number(2);
+    }
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month))
+        throw std::invalid_argument("date out of range");
+    if (r.at_end()) return t;
+    r.skip();  // any one separator character
+    t.hour = r.number(2);
+    const bool extended = r.take(':');
+    t.minute = r.number(2);
+    if (extended ? r.take(':') : r.peek_digit()) {
+        t.second = r.number(2);
+        if (r.take('.') || r.take(',')) t.microsecond = r.fraction();
+    }
+    if (t.hour > 23 || t.minute > 59 || t.second > 59) throw std::invalid_argument("time out of range");
+    if (r.take('Z')) {
+        t.utc_offset_seconds = 0;
+    } else if (r.peek('+') || r.peek('-')) {
+        const int sign = r.peek('-') ? -1 : 1;
+        r.skip();
+        const int hours = r.number(2);
+        int minutes = 0;
+        if (r.take(':') || r.peek_digit()) minutes = r.number(2);
+        if (hours > 23 || minutes > 59) throw std::invalid_argument("offset out of range");
+        t.utc_offset_seconds = sign * (hours * 3600 + minutes * 60);
+    }
+    if (!r.at_end()) throw std::invalid_argument("trailing text");
+    return t;
+}
+
+}  // namespace
+
+DateTime structure_datetime_from_iso(const Value& value) {
+    const auto fail = [&] {
+        return std::invalid_argument("Cannot parse " + core::class_name(value) + " (=" + value.repr() + ") as datetime");
+    };
+    if (value.is_date_time()) return value.as_date_time();
+    if (!value.is_text()) throw fail();
+    try {
+        return parse_iso(value.as_text());
+    } catch (const std::invalid_argument&) {
+        throw fail();
+    }
+}
+
+Value unstructure_datetime_as_iso(const DateTime& when) { return Value(when.str()); }
+
+// ---------------------------------------------------------------------------------------------
+// Records from JSON values: every mismatch is collected, then reported together.
+
+namespace {
+
+class Structurer {
+public:
+    explicit Structurer(std::string record) : record_(std::move(record)) {}
+
+    void fail(const std::string& where, const std::string& what) {
+        problems_.push_back(where.empty() ? what : where + ": " + what);
+    }
+
+    void finish() const {
+        if (problems_.empty()) return;
+        std::string message = record_ + " does not match its JSON form (" + std::to_string(problems_.size()) +
+                              (problems_.size() == 1 ? " problem):" : " problems):");
+        for (const auto& p : problems_) message += "\n  " + p;
+        throw ManifestError(message);
+    }
+
+    /// The mapping when `value` is an object with exactly `keys`, else nullptr.
+    const Mapping* object(const Value& value, const std::string& where, std::initializer_list<const char*> keys) {
+        if (!value.is_mapping()) {
+            fail(where, "expected an object, got " + core::class_name(value) + " (=" + value.repr() + ")");
+            return nullptr;
+        }
+        const Mapping& m = value.as_mapping();
+        for (const char* key : keys)
+            if (!m.contains(Value(key))) fail(where, std::string("missing key '") + key + "'");
+        for (const auto& [key, _] : m) {
+            bool known = false;
+            for (const char* k : keys) known = known || (key.is_text() && key.as_text() == k);
+            if (!known) fail(where, "unknown key " + key.repr());
+        }
+        return &m;
+    }
+
+    static std::string member(const std::string& where, const char* key) {
+        return where.empty() ? key : where + "." + key;
+    }
+
+    template <class T, class F>
+    T field(const Mapping& m, const std::string& where, const char* key, F convert) {
+        const Value* v = m.find(Value(key));
+        if (!v) return T{};
+        try {
+            return convert(*v);
+        } catch (const std::invalid_argument& e) {
+            fail(member(where, key), e.what());
+        }
+        return T{};
+    }
+
+    static std::string text(const Value& v) {
+        if (!v.is_text()) throw std::invalid_argument(expected("str", v));
+        return v.as_text();
+    }
+    static std::int64_t integer(const Value& v) {
+        if (!v.is_int()) throw std::invalid_argument(expected("int", v));
+        return v.as_int();
+    }
+    static std::string expected(const char* type, const Value& v) {
+        return std::string("expected ") + type + ", got " + core::class_name(v) + " (=" + v.repr() + ")";
+    }
+
+    AppVersion app_version(const Mapping& parent, const std::string& where) {
+        const Value* v = parent.find(Value("app_version"));
+        if (!v) return {};
+        const std::string here = member(where, "app_version");
+        const Mapping* m = object(*v, here, {"major", "minor", "patch"});
+        if (!m) return {};
+        AppVersion version;
+        version.major = field<std::int64_t>(*m, here, "major", integer);
+        version.minor = field<std::int64_t>(*m, here, "minor", integer);
+        version.patch = field<std::optional<std::string>>(*m, here, "patch", [](const Value& p) {
+            return p.is_null() ? std::optional<std::string>() : std::optional<std::string>(text(p));
+        });
+        return version;
+    }
+
+    FileInfos binaries(const Mapping& parent) {
+        const Value* v = parent.find(Value("binaries"));
+        FileInfos infos;
+        if (!v) return infos;
+        if (!v->is_mapping()) {
+            fail("binaries", expected("dict", *v));
+            return infos;
+        }
+        for (const auto& [key, entry] : v->as_mapping()) {
+            const std::string here = "binaries[" + key.repr() + "]";
+            std::optional<RelPath> path;
+            try {
+                path = manifest_path(key);
+            } catch (const std::invalid_argument& e) {
+                fail(here, e.what());
+            }
+            const Mapping* m = object(entry, here, {"size", "hash", "mtime"});
+            if (!m) continue;
+            FileInfo info;
+            info.size = field<std::int64_t>(*m, here, "size", [](const Value& s) {
+                const std::int64_t n = integer(s);
+                if (n < 0) throw std::invalid_argument("a size cannot be negative: " + std::to_string(n));
+                return n;
+            });
+            info.hash = field<std::string>(*m, here, "hash", text);
+            info.mtime = field<DateTime>(*m, here, "mtime", structure_datetime_from_iso);
+            if (path) infos.insert_or_assign(std::move(*path), std::move(info));
+        }
+        return infos;
+    }
+
+    /// A path that names a file below the manifest's directory.
+    static RelPath manifest_path(const Value& key) {
+        RelPath path = structure_rel_path(key);
+        if (path.empty()) throw std::invalid_argument("an empty path names no file");
+        for (const auto& part : path.components())
+            if (part == "..") throw std::invalid_argument("the path " + path.repr() + " leaves its directory through '..'");
+        return path;
+    }
+
+private:
+    std::string record_;
+    std::vector<std::string> problems_;
+};
+
+Value app_version_value(const AppVersion& v) {
+    return Mapping{{"major", v.major}, {"minor", v.minor}, {"patch", v.patch ? Value(*v.patch) : Value()}};
+}
+
+Value binaries_value(const FileInfos& infos) {
+    std::vector<Mapping::Entry> entries;
+    entries.reserve(infos.size());
+    for (const auto& [path, info] : infos)
+        entries.emplace_back(unstructure_rel_path(path),
+                             Mapping{{"size", info.size}, {"hash", info.hash}, {"mtime", unstructure_datetime_as_iso(info.mtime)}});
+    return Mapping(std::move(entries));
+}
+
+}  // namespace
+
+Value unstructure(const ArchiveManifest& m) {
+    return Mapping{{"app_name", m.app_name},
+                   {"app_version", app_version_value(m.app_version)},
+                   {"archive_file", unstructure_rel_path(m.archive_file)},
+                   {"archive_type", m.archive_type ? Value(std::string(archive_type_text(*m.archive_type))) : Value()},
+                   {"binaries", binaries_value(m.binaries)}};
+}
+
+Value unstructure(const InstallerManifest& m) {
+    return Mapping{{"parent_app", m.parent_app},
+                   {"app_version", app_version_value(m.app_version)},
+                   {"binaries", binaries_value(m.binaries)}};
+}
+
+template <>
+ArchiveManifest structure<ArchiveManifest>(const Value& value) {
+    Structurer s("ArchiveManifest");
+    ArchiveManifest manifest;
+    if (const Mapping* m = s.object(value, "", {"app_name", "app_version", "archive_file", "archive_type", "binaries"})) {
+        manifest.app_name = s.field<std::string>(*m, "", "app_name", Structurer::text);
+        manifest.app_version = s.app_version(*m, "");
+        manifest.archive_file = s.field<RelPath>(*m, "", "archive_file", [](const Value& v) {
+            RelPath path = structure_rel_path(v);
+            if (path.empty()) throw std::invalid_argument("an empty path names no file");
+            return path;
+        });
+        manifest.archive_type = s.field<std::optional<ArchiveType>>(*m, "", "archive_type", [](const Value& v) {
+            if (v.is_null()) return std::optional<ArchiveType>();
+            if (v.is_text() && v.as_text() == "lzma") return std::optional(ArchiveType::Lzma);
+            if (v.is_text() && v.as_text() == "7zip") return std::optional(ArchiveType::SevenZip);
+            throw std::invalid_argument("expected 'lzma', '7zip' or null, got " + v.repr());
+        });
+        manifest.binaries = s.binaries(*m);
+    }
+    s.finish();
+    return manifest;
+}
+
+template <>
+InstallerManifest structure<InstallerManifest>(const Value& value) {
+    Structurer s("InstallerManifest");
+    InstallerManifest manifest;
+    if (const Mapping* m = s.object(value, "", {"parent_app", "app_version", "binaries"})) {
+        manifest.parent_app = s.field<std::string>(*m, "", "parent_app", Structurer::text);
+        manifest.app_version = s.app_version(*m, "");
+        manifest.binaries = s.binaries(*m);
+    }
+    s.finish();
+    return manifest;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text and files
+
+namespace {
+
+std::string json_text(const Value& value) {
+    platform::json::WriteOptions options;
+    options.indent = 4;
+    options.ensure_ascii = true;
+    return platform::json::write(value, options);
+}
+
+std::string read_file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw fs::filesystem_error("Cannot read manifest file", path, std::error_code(errno, std::generic_category()));
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw fs::filesystem_error("Cannot read manifest file", path, std::make_error_code(std::errc::io_error));
+    return text;
+}
+
+void write_file_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw fs::filesystem_error("Cannot write manifest file", path, std::make_error_code(std::errc::io_error));
+}
+
+}  // namespace
+
+std::string to_json(const ArchiveManifest& manifest) { return json_text(unstructure(manifest)); }
+std::string to_json(const InstallerManifest& manifest) { return json_text(unstructure(manifest)); }
+
+template <class Manifest>
+Manifest from_json(std::string_view text) {
+    return structure<Manifest>(platform::json::parse(text));
+}
+
+template <class Manifest>
+Manifest read_manifest_file(const fs::path& path) {
+    return from_json<Manifest>(read_file_text(path));
+}
+
+void write_manifest_file(const fs::path& path, const ArchiveManifest& manifest) { write_file_text(path, to_json(manifest)); }
+void write_manifest_file(const fs::path& path, const InstallerManifest& manifest) { write_file_text(path, to_json(manifest)); }
+
+template ArchiveManifest from_json<ArchiveManifest>(std::string_view);
+template InstallerManifest from_json<InstallerManifest>(std::string_view);
+template ArchiveManifest read_manifest_file<ArchiveManifest>(const fs::path&);
+template InstallerManifest read_manifest_file<InstallerManifest>(const fs::path&);
+
+}  // namespace kelomanager
