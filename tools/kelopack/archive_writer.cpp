@@ -1,0 +1,110 @@
+#include "archive_writer.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+namespace kelopack {
+namespace fs = std::filesystem;
+
+ArchiveFormat parse_archive_format(std::string_view name) {
+    if (name == "tar.xz") return ArchiveFormat::TarXz;
+    if (name == "7z") return ArchiveFormat::SevenZip;
+    throw std::invalid_argument("Unknown archive format '" + std::string(name) + "' (expected tar.xz or 7z)");
+}
+
+namespace {
+
+struct ArchiveFree {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+struct EntryFree {
+    void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+la_ssize_t write_to_sink(archive* a, void* client, const void* buffer, size_t length) {
+    try {
+        static_cast<XzEncodingSink*>(client)->write({static_cast<const std::byte*>(buffer), length});
+        return static_cast<la_ssize_t>(length);
+    } catch (const std::exception& e) {
+        archive_set_error(a, EIO, "%s", e.what());
+        return -1;
+    }
+}
+
+void check(archive* a, int r, const std::string& what) {
+    if (r < ARCHIVE_WARN) throw std::runtime_error(what + ": " + (archive_error_string(a) ? archive_error_string(a) : "unknown error"));
+}
+
+void add_file(archive* a, const fs::path& source, const std::string& name) {
+    const std::unique_ptr<std::FILE, FileClose> in(std::fopen(source.c_str(), "rb"));
+    if (!in) throw std::system_error(errno, std::generic_category(), "Cannot open " + source.string());
+    const auto size = fs::file_size(source);
+    const auto perms = fs::status(source).permissions();
+    const auto mtime = std::chrono::file_clock::to_sys(fs::last_write_time(source));
+    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    archive_entry_update_pathname_utf8(entry.get(), name.c_str());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), (perms & fs::perms::owner_exec) != fs::perms::none ? 0755 : 0644);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    archive_entry_set_mtime(entry.get(), std::chrono::duration_cast<std::chrono::seconds>(mtime.time_since_epoch()).count(), 0);
+    archive_entry_set_uid(entry.get(), 0);
+    archive_entry_set_gid(entry.get(), 0);
+    check(a, archive_write_header(a, entry.get()), "Cannot add " + name);
+    std::vector<char> buffer(1 << 20);
+    std::uintmax_t total = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+        if (n == 0) break;
+        if (archive_write_data(a, buffer.data(), n) < 0) check(a, ARCHIVE_FATAL, "Cannot add " + name);
+        total += n;
+    }
+    if (std::ferror(in.get())) throw std::system_error(errno, std::generic_category(), "Cannot read " + source.string());
+    if (total != size) throw std::runtime_error(source.string() + " changed while it was being archived");
+    check(a, archive_write_finish_entry(a), "Cannot add " + name);
+}
+
+void write_members(archive* a, const fs::path& source_dir, const std::vector<core::filetools::RelPath>& files) {
+    for (const auto& rel : files) add_file(a, source_dir / rel, rel.str());
+    check(a, archive_write_close(a), "Cannot finish the archive");
+}
+
+}  // namespace
+
+void write_archive(const fs::path& source_dir, const std::vector<core::filetools::RelPath>& files, const fs::path& output,
+                   ArchiveFormat format, const XzOptions& xz) {
+    try {
+        // The sink outlives the archive handle, whose destruction may still write to it.
+        std::unique_ptr<XzEncodingSink> sink;
+        if (format == ArchiveFormat::TarXz) sink = std::make_unique<XzEncodingSink>(output, xz);
+        const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
+        if (!a) throw std::runtime_error("Cannot allocate an archive writer");
+        if (format == ArchiveFormat::SevenZip) {
+            archive_write_set_format_7zip(a.get());
+            check(a.get(), archive_write_set_format_option(a.get(), "7zip", "compression", "lzma2"), "7z options");
+            check(a.get(), archive_write_open_filename(a.get(), output.c_str()), "Cannot create " + output.string());
+            write_members(a.get(), source_dir, files);
+            return;
+        }
+        archive_write_set_format_pax_restricted(a.get());
+        archive_write_add_filter_none(a.get());
+        check(a.get(), archive_write_open(a.get(), sink.get(), nullptr, write_to_sink, nullptr), "Cannot create " + output.string());
+        write_members(a.get(), source_dir, files);
+        sink->finish();
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(output, ec);
+        throw;
+    }
+}
+
+}  // namespace kelopack

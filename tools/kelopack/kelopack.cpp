@@ -1,0 +1,186 @@
+#include "kelopack.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+namespace kelopack {
+namespace fs = std::filesystem;
+using core::filetools::RelPath;
+
+std::vector<RelPath> list_files(const fs::path& dir, const std::vector<RelPath>& exclude) {
+    if (!fs::is_directory(dir)) throw std::runtime_error("Not a directory: " + dir.string());
+    std::vector<RelPath> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        RelPath rel = RelPath::from_components([&] {
+            std::vector<std::string> parts;
+            for (const auto& part : fs::relative(entry.path(), dir)) parts.push_back(part.string());
+            return parts;
+        }());
+        if (std::find(exclude.begin(), exclude.end(), rel) == exclude.end()) files.push_back(std::move(rel));
+    }
+    std::sort(files.begin(), files.end(), [](const RelPath& a, const RelPath& b) { return a.components() < b.components(); });
+    return files;
+}
+
+namespace {
+
+kelomanager::FileInfos file_infos(const fs::path& dir, const std::vector<RelPath>& files) {
+    const kelomanager::GetFileInfo get_file_info;
+    kelomanager::FileInfos infos;
+    for (const auto& rel : files) infos.insert_or_assign(rel, get_file_info(dir / rel));
+    return infos;
+}
+
+// Files of the output that would otherwise be packed into themselves.
+std::vector<RelPath> outputs_inside(const fs::path& source_dir, const fs::path& output_dir,
+                                    const std::vector<std::string>& names) {
+    const fs::path source = fs::weakly_canonical(source_dir);
+    const fs::path output = fs::weakly_canonical(output_dir);
+    const auto [s, o] = std::mismatch(source.begin(), source.end(), output.begin(), output.end());
+    if (s != source.end()) return {};
+    std::vector<RelPath> out;
+    for (const auto& name : names) out.emplace_back(core::filetools::PathPiece(fs::relative(output / name, source)));
+    return out;
+}
+
+}  // namespace
+
+kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
+    const std::string archive_name =
+        job.archive_name.value_or(job.format == ArchiveFormat::TarXz ? "Ostrel.tar.xz" : "Ostrel.7z");
+    fs::create_directories(job.output_dir);
+    const auto files = list_files(job.source_dir,
+                                  outputs_inside(job.source_dir, job.output_dir, {archive_name, kelomanager::MANIFEST_FILE_NAME}));
+    kelomanager::ArchiveManifest manifest;
+    manifest.app_name = job.app_name;
+    manifest.app_version = job.app_version;
+    manifest.archive_file = RelPath(archive_name);
+    manifest.archive_type = job.format == ArchiveFormat::TarXz ? kelomanager::ArchiveType::Lzma : kelomanager::ArchiveType::SevenZip;
+    manifest.binaries = file_infos(job.source_dir, files);
+    write_archive(job.source_dir, files, job.output_dir / archive_name, job.format, job.xz);
+    kelomanager::write_manifest_file(job.output_dir / kelomanager::MANIFEST_FILE_NAME, manifest);
+    return manifest;
+}
+
+kelomanager::InstallerManifest make_installer_manifest(const InstallerJob& job) {
+    const auto files = list_files(job.source_dir, {RelPath(kelomanager::MANIFEST_FILE_NAME)});
+    kelomanager::InstallerManifest manifest;
+    manifest.parent_app = job.parent_app;
+    manifest.app_version = job.app_version;
+    manifest.binaries = file_infos(job.source_dir, files);
+    kelomanager::write_manifest_file(job.source_dir / kelomanager::MANIFEST_FILE_NAME, manifest);
+    return manifest;
+}
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: kelopack archive SOURCE_DIR OUTPUT_DIR [--format tar.xz|7z] [--app-name NAME]\n"
+    "                        [--app-version \"MAJOR.MINOR[ PATCH]\"] [--archive-name NAME]\n"
+    "                        [--block-size MIB] [--preset 0-9] [--threads N]\n"
+    "       kelopack installer SOURCE_DIR [--parent-app NAME] [--app-version \"MAJOR.MINOR[ PATCH]\"]\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::uint32_t whole_number(const std::string& option, const std::string& text) {
+    std::uint32_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) throw UsageError(option + " expects a whole number, got '" + text + "'");
+    return n;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args) {
+    try {
+        std::vector<std::string> positional;
+        std::map<std::string, std::string> options;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "-h" || a == "--help") {
+                std::cout << USAGE;
+                return 0;
+            }
+            if (!a.starts_with("--")) {
+                positional.push_back(a);
+                continue;
+            }
+            const std::size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                options[a.substr(0, eq)] = a.substr(eq + 1);
+            } else {
+                if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+                options[a] = args[++i];
+            }
+        }
+        const auto take = [&](const std::string& name) -> std::optional<std::string> {
+            const auto it = options.find(name);
+            if (it == options.end()) return std::nullopt;
+            std::string v = it->second;
+            options.erase(it);
+            return v;
+        };
+        const auto version = [&]() -> std::optional<kelomanager::AppVersion> {
+            const auto text = take("--app-version");
+            if (!text) return std::nullopt;
+            try {
+                return kelomanager::parse_app_version(*text);
+            } catch (const std::invalid_argument& e) {
+                throw UsageError(e.what());
+            }
+        };
+        if (positional.empty()) throw UsageError("missing command");
+        const std::string command = positional.front();
+        if (command == "archive") {
+            if (positional.size() != 3) throw UsageError("archive needs SOURCE_DIR and OUTPUT_DIR");
+            ArchiveJob job;
+            job.source_dir = positional[1];
+            job.output_dir = positional[2];
+            if (const auto f = take("--format")) {
+                try {
+                    job.format = parse_archive_format(*f);
+                } catch (const std::invalid_argument& e) {
+                    throw UsageError(e.what());
+                }
+            }
+            if (const auto v = take("--app-name")) job.app_name = *v;
+            if (const auto v = version()) job.app_version = *v;
+            if (const auto v = take("--archive-name")) job.archive_name = *v;
+            if (const auto v = take("--block-size")) job.xz.block_size = std::uint64_t{whole_number("--block-size", *v)} << 20;
+            if (const auto v = take("--preset")) job.xz.preset = whole_number("--preset", *v);
+            if (const auto v = take("--threads")) job.xz.threads = whole_number("--threads", *v);
+            if (job.xz.block_size == 0) throw UsageError("--block-size must be at least 1");
+            if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
+            const auto manifest = make_archive(job);
+            std::cout << "Packed " << manifest.binaries.size() << " files into "
+                      << (job.output_dir / manifest.archive_file).string() << "\n";
+        } else if (command == "installer") {
+            if (positional.size() != 2) throw UsageError("installer needs SOURCE_DIR");
+            InstallerJob job;
+            job.source_dir = positional[1];
+            if (const auto v = take("--parent-app")) job.parent_app = *v;
+            if (const auto v = version()) job.app_version = *v;
+            if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
+            const auto manifest = make_installer_manifest(job);
+            std::cout << "Listed " << manifest.binaries.size() << " files in "
+                      << (job.source_dir / kelomanager::MANIFEST_FILE_NAME).string() << "\n";
+        } else {
+            throw UsageError("unknown command '" + command + "'");
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        std::cerr << USAGE << "kelopack: error: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "kelopack: error: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace kelopack

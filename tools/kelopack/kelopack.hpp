@@ -1,0 +1,50 @@
+#pragma once
+// The release tool's two jobs: an archive with its manifest, and an installer manifest.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/FileTools/rel_path.hpp"
+#include "archive_writer.hpp"
+#include "kelomanager/app_version.hpp"
+#include "kelomanager/manifest.hpp"
+
+namespace kelopack {
+
+/// Every regular file below `dir` (symbolic links to files count as files), relative to it,
+/// sorted by components; `exclude` (relative) is left out.
+std::vector<core::filetools::RelPath> list_files(const std::filesystem::path& dir,
+                                                 const std::vector<core::filetools::RelPath>& exclude = {});
+
+struct ArchiveJob {
+    std::filesystem::path source_dir;
+    std::filesystem::path output_dir;
+    ArchiveFormat format = ArchiveFormat::TarXz;
+    std::string app_name = "Ostrel";
+    kelomanager::AppVersion app_version{1, 0, std::nullopt};
+    /// Default: "Ostrel.tar.xz" or "Ostrel.7z".
+    std::optional<std::string> archive_name;
+    XzOptions xz;
+};
+
+/// Writes the archive of every file of `source_dir` and `output_dir`/manifest.json describing
+/// it (member names = manifest keys, in the same order). Returns the manifest.
+kelomanager::ArchiveManifest make_archive(const ArchiveJob& job);
+
+struct InstallerJob {
+    std::filesystem::path source_dir;
+    std::string parent_app = "Ostrel";
+    kelomanager::AppVersion app_version{1, 0, std::nullopt};
+};
+
+/// Writes `source_dir`/manifest.json listing every other file below `source_dir`.
+kelomanager::InstallerManifest make_installer_manifest(const InstallerJob& job);
+
+/// The command line: "archive SOURCE_DIR OUTPUT_DIR [options]" or "installer SOURCE_DIR
+/// [options]". Returns the exit status (0 done, 1 failure, 2 usage error); messages go to
+/// standard error.
+int run(const std::vector<std::string>& args);
+
+}  // namespace kelopack
