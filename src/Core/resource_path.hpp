@@ -1,0 +1,29 @@
+#pragma once
+// Where the running program finds its packed resources.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace core {
+
+/// The directory that holds the program's resources. When the program runs packed (its loader
+/// has called `set_packed_resource_dir`), that directory, and `source_tree_name` is not used.
+/// Otherwise the directory of the running executable joined with `source_tree_name`. The
+/// executable is located through the operating system, so that a program started through PATH
+/// or through a symbolic link still finds the resources beside the real file; only when the
+/// system cannot tell does the command line's `exe_filename` (made absolute) stand in.
+std::filesystem::path get_resource_path(std::string_view source_tree_name);
+
+/// Records where the packed executable's loader placed its contents; written once at start.
+void set_packed_resource_dir(const std::filesystem::path& dir);
+/// The recorded directory, when the program runs packed.
+std::optional<std::filesystem::path> packed_resource_dir();
+
+namespace detail {
+/// `executable`'s directory joined with `source_tree_name`.
+std::filesystem::path resource_path_beside(const std::filesystem::path& executable, std::string_view source_tree_name);
+/// Forgets the packed directory; for tests.
+void reset_packed_resource_dir();
+}  // namespace detail
+
+}  // namespace core

@@ -1,0 +1,108 @@
+#include "Core/toc_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "Core/FileTools/test_dir.hpp"
+#include "Core/json.hpp"
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+using filetools::RelPath;
+using filetools::TestDir;
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The walk order is the file system's; compare as sets.
+Toc sorted(Toc toc) {
+    std::sort(toc.begin(), toc.end(), [](const TocEntry& a, const TocEntry& b) { return a.source < b.source; });
+    return toc;
+}
+
+TEST(TocFilesTest, GatherFiles) {
+    TestDir dir;
+    const fs::path root = dir.path() / "root";
+    dir.write("root/a.yaml", "");
+    dir.write("root/.hidden.yaml", "");
+    dir.write("root/b.txt", "");
+    dir.write("root/sub/C.YAML", "");
+    dir.write("root/sub/deeper/d.yaml", "");
+    dir.write("outside/e.yaml", "");
+    fs::create_directories(root / "empty");
+    fs::create_symlink(dir.path() / "outside" / "e.yaml", root / "sub" / "link.yaml");
+    fs::create_symlink(dir.path() / "nowhere.yaml", root / "dangling.yaml");
+    fs::create_directory_symlink(dir.path() / "outside", root / "dirlink");
+
+    EXPECT_EQ(sorted(gather_files(root, "*.yaml")), sorted({
+                                                        {root / ".hidden.yaml", RelPath()},
+                                                        {root / "a.yaml", RelPath()},
+                                                        {root / "sub" / "C.YAML", RelPath("sub")},
+                                                        {root / "sub" / "deeper" / "d.yaml", RelPath("sub/deeper")},
+                                                        {root / "sub" / "link.yaml", RelPath("sub")},
+                                                    }));
+    EXPECT_EQ(gather_files(root).size(), 6U);  // the five above and b.txt
+    EXPECT_EQ(gather_files(root, "?.TXT"), (Toc{{root / "b.txt", RelPath()}}));
+    EXPECT_TRUE(gather_files(dir.path() / "missing").empty());
+}
+
+TEST(TocFilesTest, FilesPlacedIn) {
+    const Toc toc{{fs::path("s") / "a.txt", RelPath(".")}, {fs::path("s") / "sub" / "b.txt", RelPath("sub")}};
+    const Toc placed = files_placed_in(toc, RelPath("data"));
+    ASSERT_EQ(placed.size(), 2U);
+    EXPECT_EQ(placed[0].source, toc[0].source);
+    EXPECT_EQ(placed[0].directory.str(), "data");
+    EXPECT_EQ(placed[1].directory.str(), "data/sub");
+    EXPECT_EQ(files_placed_in(toc, RelPath()), toc);
+}
+
+TEST(TocFilesTest, WriteAndReadBack) {
+    TestDir dir;
+    const fs::path file = dir.path() / "toc.json";
+    const Toc one{{fs::path("/src/data/caf\xc3\xa9.yaml"), RelPath("config")}};
+    write_toc_file(one, file);
+    EXPECT_EQ(read_all(file),
+              "[\n"
+              "    [\n"
+              "        \"/src/data/caf\xc3\xa9.yaml\",\n"
+              "        \"config\"\n"
+              "    ]\n"
+              "]");
+
+    const Toc placed = files_placed_in(
+        {{dir.path() / "a.txt", RelPath()}, {dir.path() / "sub" / "b.txt", RelPath("sub")}}, RelPath("data"));
+    write_toc_file(placed, file);  // replaces the file
+    EXPECT_EQ(read_toc_file(file), placed);
+    write_toc_file({}, file);
+    EXPECT_EQ(read_all(file), "[]");
+    EXPECT_TRUE(read_toc_file(file).empty());
+}
+
+TEST(TocFilesTest, ReadFailures) {
+    TestDir dir;
+    EXPECT_THROW(read_toc_file(dir.path() / "missing.json"), fs::filesystem_error);
+    EXPECT_THROW(read_toc_file(dir.write("bad.json", "[[\"a\", \"b\"]")), json::ParseError);
+    for (const char* text : {"{}", "[[\"a\"]]", "[[\"a\", \"b\", \"c\"]]", "[[\"a\", 1]]", "[\"a\"]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(read_toc_file(dir.write("shape.json", text)), std::invalid_argument);
+    }
+    try {
+        (void)read_toc_file(dir.write("abs.json", "[[\"a\", \"C:\\\\x\"]]"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "WindowsPath('C:/x') is not a relative path");
+    }
+    EXPECT_THROW(write_toc_file({}, dir.path() / "no-dir" / "toc.json"), fs::filesystem_error);
+}
+
+}  // namespace
+}  // namespace core
