@@ -121,7 +121,16 @@ TEST(YamlScalar, PlainOnlyWhenReadBackAsTheSameText) {
         {"trail ", false, false},     {"---", false, false},         {"...x", false, false},
         {"a\tb", false, false},       {"a\nb", false, false},        {"[x", false, false},
         {"{x", false, false},         {"a,b", true, false},          {"a]", true, false},
+        {"0b101", false, false},      {"-0x1F", false, false},       {"+.inf", false, false},
+        {"-1_000.5e-3", false, false}, {"1.", false, false},         {".5", false, false},
+        {"12:30:45.5", false, false}, {"2001-12-14T21:59:43Z", false, false}, {".NaN", false, false},
+        {"1.2.3", true, true},        {"e5", true, true},            {"0x", true, true},
+        {"1e", true, true},           {"10:61", true, false},        {"2001-12", true, true},
+        {"nope", true, true},         {"n", true, true},             {"Nan", true, true},
     };
+    // Long texts are checked without recursion.
+    EXPECT_FALSE(is_plain_safe(std::string(200000, '7'), false));
+    EXPECT_TRUE(is_plain_safe(std::string(200000, '7') + "x", false));
     for (const auto& c : cases) {
         EXPECT_EQ(is_plain_safe(c.text, false), c.block) << c.text;
         EXPECT_EQ(is_plain_safe(c.text, true), c.flow) << c.text;

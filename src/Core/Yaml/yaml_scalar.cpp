@@ -2,36 +2,93 @@
 
 #include <fmt/format.h>
 
-#include <regex>
 
 namespace core::yaml {
 
 namespace {
 
-// One alternation of every implicit (untagged) type of YAML 1.2's core schema and YAML 1.1.
-const std::regex& non_text_pattern() {
-    static const std::regex re(
-        // null
-        "~|null|Null|NULL"
-        // booleans, 1.2 and 1.1
-        "|true|True|TRUE|false|False|FALSE|yes|Yes|YES|no|No|NO|on|On|ON|off|Off|OFF"
-        // integers: 1.2 decimal, octal, hex; 1.1 binary, octal, decimal with _, hex with _, sexagesimal
-        "|[-+]?[0-9]+|0o[0-7]+|0x[0-9a-fA-F]+"
-        "|[-+]?0b[0-1_]+|[-+]?0[0-7_]+|[-+]?(0|[1-9][0-9_]*)|[-+]?0x[0-9a-fA-F_]+"
-        "|[-+]?[1-9][0-9_]*(:[0-5]?[0-9])+"
-        // floats: 1.2, then 1.1 (with _ and sexagesimal), infinities and not-a-number
-        "|[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?"
-        "|[-+]?([0-9][0-9_]*)?\\.[0-9_]*([eE][-+]?[0-9]+)?"
-        "|[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\\.[0-9_]*"
-        "|[-+]?\\.(inf|Inf|INF)|\\.(nan|NaN|NAN)"
-        // timestamps
-        "|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}"
-        "(([Tt]|[ \\t]+)[0-9]{1,2}:[0-9]{2}:[0-9]{2}(\\.[0-9]*)?([ \\t]*(Z|[-+][0-9]{1,2}(:[0-9]{2})?))?)?"
-        // merge and value keys
-        "|<<|=",
-        std::regex::ECMAScript | std::regex::optimize);
-    return re;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_of(std::string_view s, std::string_view allowed) {
+    for (const char c : s)
+        if (allowed.find(c) == std::string_view::npos) return false;
+    return true;
 }
+
+// Integers and floats of YAML 1.2's core schema and of YAML 1.1 (underscores, binary, octal with a
+// leading 0, sexagesimal, ".inf"/".nan"). It may accept a few more forms than the readers do: an
+// extra quote is harmless, a missing one is not.
+bool looks_numeric(std::string_view t) {
+    if (t == ".nan" || t == ".NaN" || t == ".NAN") return true;
+    std::string_view s = t;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    if (s.empty()) return false;
+    if (s == ".inf" || s == ".Inf" || s == ".INF") return true;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'o' || s[1] == 'b')) {
+        const std::string_view rest = s.substr(2);
+        if (s[1] == 'x') return all_of(rest, "0123456789abcdefABCDEF_");
+        if (s[1] == 'o') return all_of(rest, "01234567_");
+        return all_of(rest, "01_");
+    }
+    // Sexagesimal: [0-9][0-9_]*(:[0-5]?[0-9])+ with an optional fraction.
+    if (is_digit(s[0]) && s.find(':') != std::string_view::npos) {
+        std::size_t i = 0;
+        while (i < s.size() && (is_digit(s[i]) || s[i] == '_')) ++i;
+        std::size_t groups = 0;
+        while (i < s.size() && s[i] == ':') {
+            const std::size_t b = ++i;
+            while (i < s.size() && is_digit(s[i])) ++i;
+            const std::size_t n = i - b;
+            if (n == 0 || n > 2 || (n == 2 && s[b] > '5')) return false;
+            ++groups;
+        }
+        if (groups == 0) return false;
+        if (i < s.size() && s[i] == '.') return all_of(s.substr(i + 1), "0123456789_");
+        return i == s.size();
+    }
+    // Decimal: [0-9][0-9_]* and/or a fraction, then an optional exponent.
+    std::size_t i = 0;
+    const std::size_t int_start = i;
+    if (i < s.size() && is_digit(s[i])) {
+        while (i < s.size() && (is_digit(s[i]) || s[i] == '_')) ++i;
+    }
+    const bool has_int = i > int_start;
+    bool has_dot = false;
+    if (i < s.size() && s[i] == '.') {
+        has_dot = true;
+        ++i;
+        while (i < s.size() && (is_digit(s[i]) || s[i] == '_')) ++i;
+    }
+    if (!has_int && !has_dot) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        const std::size_t exp_start = i;
+        while (i < s.size() && is_digit(s[i])) ++i;
+        if (i == exp_start) return false;
+    }
+    return i == s.size();
+}
+
+// YYYY-M[M]-D[D], alone or followed by a time part.
+bool looks_like_timestamp(std::string_view t) {
+    std::size_t i = 0;
+    auto digits = [&](std::size_t min, std::size_t max) {
+        const std::size_t b = i;
+        while (i < t.size() && i - b < max && is_digit(t[i])) ++i;
+        return i - b >= min;
+    };
+    if (!digits(4, 4) || i >= t.size() || t[i++] != '-') return false;
+    if (!digits(1, 2) || i >= t.size() || t[i++] != '-') return false;
+    if (!digits(1, 2)) return false;
+    return i == t.size() || t[i] == 'T' || t[i] == 't' || t[i] == ' ' || t[i] == '\t';
+}
+
+constexpr std::string_view NON_TEXT_WORDS[] = {
+    "~",    "null", "Null", "NULL", "true", "True", "TRUE", "false", "False", "FALSE", "yes",
+    "Yes",  "YES",  "no",   "No",   "NO",   "on",   "On",   "ON",    "off",   "Off",   "OFF",
+    "<<",   "=",
+};
 
 // Decodes one valid UTF-8 sequence; 0 when invalid.
 std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
@@ -97,7 +154,9 @@ bool is_flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c ==
 }  // namespace
 
 bool resolves_to_non_text(std::string_view text) {
-    return std::regex_match(text.begin(), text.end(), non_text_pattern());
+    for (const auto word : NON_TEXT_WORDS)
+        if (text == word) return true;
+    return looks_numeric(text) || looks_like_timestamp(text);
 }
 
 bool is_plain_safe(std::string_view t, bool flow) {
