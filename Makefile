@@ -6,7 +6,7 @@ KELO_WERROR ?= OFF
 DEMO_DIR   ?= demo-ostrel
 CMAKE_FLAGS = -DKELO_WERROR=$(KELO_WERROR)
 
-.PHONY: all deps build test asan demo bench clean
+.PHONY: all deps build test asan demo bench clean windows-deps windows-test
 
 all: build
 
@@ -26,6 +26,26 @@ asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Windows: a mingw-w64 cross build whose tests, unit and end-to-end, run under wine.
+# One wine server and its services are started before the build (which may run the
+# built tools) and CTest, and stopped after them; without that every test waits for
+# wine's services to let go of CTest's output pipe.
+WINDOWS_BUILD ?= build-windows
+WINEPREFIX    ?= $(abspath $(WINDOWS_BUILD))/wineprefix
+WINDOWS_ENV    = WINEDEBUG=-all WINEPREFIX="$(WINEPREFIX)"
+
+windows-deps:
+	@scripts/install-windows-deps
+
+windows-test: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-toolchain.cmake
+	mkdir -p "$(WINEPREFIX)"
+	$(WINDOWS_ENV) wineserver -p || true
+	$(WINDOWS_ENV) wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+	export $(WINDOWS_ENV); \
+	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) && ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
+	  status=$$?; wineserver -k; exit $$status
+
 demo: build
 	$(BUILD)/dist/kelomanager/kelomanager --advanced-help
 
@@ -33,4 +53,4 @@ bench: build
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b" "$(BUILD)"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

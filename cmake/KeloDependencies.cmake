@@ -7,7 +7,14 @@ find_package(LibArchive 3.6 REQUIRED)
 find_package(LibLZMA 5.4 REQUIRED)
 find_package(BZip2 REQUIRED)
 find_package(EXPAT 2.5 REQUIRED)
-find_package(Boost 1.74 REQUIRED COMPONENTS stacktrace_backtrace)
+if(WIN32)
+  # mingw has no compiled Boost.Stacktrace: core_inspect compiles the implementation itself.
+  find_package(Boost 1.74 REQUIRED)
+  add_library(Boost::stacktrace_backtrace INTERFACE IMPORTED)
+  target_link_libraries(Boost::stacktrace_backtrace INTERFACE Boost::headers)
+else()
+  find_package(Boost 1.74 REQUIRED COMPONENTS stacktrace_backtrace)
+endif()
 pkg_check_modules(LIBYAML REQUIRED IMPORTED_TARGET yaml-0.1)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 if(NOT WIN32)
@@ -17,3 +24,17 @@ if(KELO_TESTS)
   find_package(GTest 1.12 REQUIRED)
 endif()
 find_package(benchmark QUIET)
+
+if(WIN32)
+  # The cross build links the static libraries of scripts/install-windows-deps. Their
+  # headers declare DLL imports unless told otherwise, and libarchive needs its codecs.
+  find_package(ZLIB REQUIRED)
+  set_property(TARGET LibArchive::LibArchive APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC)
+  set_property(TARGET LibArchive::LibArchive APPEND PROPERTY
+    INTERFACE_LINK_LIBRARIES LibLZMA::LibLZMA BZip2::BZip2 ZLIB::ZLIB bcrypt advapi32)
+  set_property(TARGET LibLZMA::LibLZMA APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
+  set_property(TARGET EXPAT::EXPAT APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS XML_STATIC)
+  set_property(TARGET PkgConfig::LIBYAML APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
+  # Digests go through CNG (bcrypt); security and registry calls through advapi32.
+  link_libraries(bcrypt advapi32)
+endif()

@@ -1,116 +1,9 @@
 #include "e2e_support.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace e2e {
-namespace {
-
-struct Pipe {
-    int fds[2] = {-1, -1};
-    Pipe() {
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    }
-    ~Pipe() { close_all(); }
-    void close_end(int i) {
-        if (fds[i] >= 0) ::close(fds[i]);
-        fds[i] = -1;
-    }
-    void close_all() { close_end(0); close_end(1); }
-};
-
-std::vector<std::string> build_environment(const RunOptions& options) {
-    std::map<std::string, std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : options.env) {
-        if (value) vars[name] = *value;
-        else vars.erase(name);
-    }
-    std::vector<std::string> result;
-    for (const auto& [name, value] : vars) result.push_back(name + "=" + value);
-    return result;
-}
-
-}  // namespace
-
-RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
-              const RunOptions& options) {
-    Pipe in, out, err;
-    std::vector<std::string> env_strings = build_environment(options);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::dup2(in.fds[0], 0);
-        ::dup2(out.fds[1], 1);
-        ::dup2(err.fds[1], 2);
-        if (options.cwd && ::chdir(options.cwd->c_str()) != 0) ::_exit(126);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    in.close_end(0);
-    out.close_end(1);
-    err.close_end(1);
-
-    RunResult result;
-    std::size_t written = 0;
-    if (options.stdin_text.empty()) in.close_end(1);
-    std::array<char, 65536> buffer{};
-    while (out.fds[0] >= 0 || err.fds[0] >= 0) {
-        std::vector<pollfd> fds;
-        if (out.fds[0] >= 0) fds.push_back({out.fds[0], POLLIN, 0});
-        if (err.fds[0] >= 0) fds.push_back({err.fds[0], POLLIN, 0});
-        if (in.fds[1] >= 0) fds.push_back({in.fds[1], POLLOUT, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("poll failed");
-        }
-        for (const auto& p : fds) {
-            if (!p.revents) continue;
-            if (p.fd == in.fds[1]) {
-                const auto n = ::write(p.fd, options.stdin_text.data() + written,
-                                       options.stdin_text.size() - written);
-                if (n > 0) written += static_cast<std::size_t>(n);
-                if (n < 0 || written == options.stdin_text.size()) in.close_end(1);
-                continue;
-            }
-            const auto n = ::read(p.fd, buffer.data(), buffer.size());
-            std::string& target = (p.fd == out.fds[0]) ? result.out : result.err;
-            if (n > 0) {
-                target.append(buffer.data(), static_cast<std::size_t>(n));
-            } else {
-                (p.fd == out.fds[0]) ? out.close_end(0) : err.close_end(0);
-            }
-        }
-    }
-    in.close_end(1);
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return result;
-}
 
 std::filesystem::path kelomanager_exe() { return KELO_KELOMANAGER_EXE; }
 
@@ -130,6 +23,11 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string utf8(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -10,8 +10,10 @@ namespace e2e {
 
 struct RunResult {
     int status = -1;          ///< exit status; 128 + signal number when killed by a signal
-    std::string out;          ///< everything written to standard output
-    std::string err;          ///< everything written to standard error
+    /// Everything written to standard output and standard error. On Windows a CR before
+    /// LF is dropped, so that tests compare the same text on every platform.
+    std::string out;
+    std::string err;
 };
 
 struct RunOptions {
@@ -22,6 +24,7 @@ struct RunOptions {
 };
 
 /// Runs `program` with `args` (argv[0] is the program path), waits for it, returns its outputs.
+/// Arguments, variables and the working directory are UTF-8 text.
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const RunOptions& options = {});
 
@@ -40,6 +43,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// A path as UTF-8 text (path::string() uses the ANSI code page on Windows).
+std::string utf8(const std::filesystem::path& path);
 
 /// Splits text into lines at "\n" (a final "\n" gives no empty last line).
 std::vector<std::string> lines(const std::string& text);
