@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "Core/Logging/logging_factories.hpp"
+
 namespace core::logging {
 
 void Message::check_arity(std::span<const platform::Value> args, std::size_t expected) {
@@ -21,6 +23,7 @@ void CallableMsgLoggerAdapter::dispatch(int level, const Message& msg, platform:
 }
 
 CallableMsgLoggerAdapter getLogger(std::string_view name) {
+    install_logging_extensions();
     return CallableMsgLoggerAdapter(platform::logging::getLogger(name));
 }
 

@@ -1,9 +1,8 @@
-#define BOOST_STACKTRACE_LINK
 #include "Platform/Logging/log_record.hpp"
 
 #include <array>
 #include <atomic>
-#include <boost/stacktrace.hpp>
+#include <mutex>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -34,15 +33,27 @@ std::optional<std::string>& thread_name_slot() {
     return name;
 }
 
+struct Hooks {
+    std::mutex mutex;
+    std::function<std::string()> stack;
+    std::function<std::string(const std::exception_ptr&)> error;
+};
+
+Hooks& hooks() {
+    static auto* h = std::make_unique<Hooks>().release();
+    return *h;
+}
+
 std::string stack_text() {
-    std::ostringstream out;
-    out << "Stack (most recent call last):\n";
-    const auto trace = boost::stacktrace::stacktrace();
-    // Most recent call last, as the traceback of an error reads; this function's own frames skipped.
-    for (std::size_t i = trace.size(); i-- > 2;) {
-        out << "  " << trace[i] << (i > 2 ? "\n" : "");
+    std::function<std::string()> provider;
+    {
+        auto& h = hooks();
+        const std::lock_guard guard(h.mutex);
+        provider = h.stack;
     }
-    return out.str();
+    std::string trace = provider ? provider() : std::string("  (no call stack available)");
+    while (!trace.empty() && trace.back() == '\n') trace.pop_back();
+    return "Stack (most recent call first):\n" + trace;
 }
 
 }  // namespace
@@ -135,7 +146,30 @@ std::string current_thread_name() {
 
 void set_current_thread_name(std::string name) { thread_name_slot() = std::move(name); }
 
+void set_stack_provider(std::function<std::string()> provider) {
+    auto& h = hooks();
+    const std::lock_guard guard(h.mutex);
+    h.stack = std::move(provider);
+}
+
+void set_exception_describer(std::function<std::string(const std::exception_ptr&)> describer) {
+    auto& h = hooks();
+    const std::lock_guard guard(h.mutex);
+    h.error = std::move(describer);
+}
+
 std::string describe_exception(const std::exception_ptr& error) {
+    std::function<std::string(const std::exception_ptr&)> describer;
+    {
+        auto& h = hooks();
+        const std::lock_guard guard(h.mutex);
+        describer = h.error;
+    }
+    if (describer) return describer(error);
+    return describe_exception_chain(error);
+}
+
+std::string describe_exception_chain(const std::exception_ptr& error) {
     std::string out;
     std::exception_ptr current = error;
     bool first = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -72,9 +73,16 @@ std::string current_thread_name();
 /// Names the calling thread for its records.
 void set_current_thread_name(std::string name);
 
-/// Renders an error and its nested causes, outermost first: "Type: message" per line, causes
-/// introduced by "Caused by: ".
+/// The text of an attached error: by the describer installed with `set_exception_describer`,
+/// or else `describe_exception_chain`.
 std::string describe_exception(const std::exception_ptr& error);
+/// An error and its nested causes, outermost first: "Type: message" per line, causes
+/// introduced by "Caused by: ".
+std::string describe_exception_chain(const std::exception_ptr& error);
+/// Installs what renders attached errors (a component that records throw sites adds their trace).
+void set_exception_describer(std::function<std::string(const std::exception_ptr&)> describer);
+/// Installs what gives the current call stack for `StackInfo`, one frame a line.
+void set_stack_provider(std::function<std::string()> provider);
 
 /// The bare function name of a compiler's function signature ("void ns::f(int)" -> "ns::f").
 std::string bare_function_name(std::string_view signature);

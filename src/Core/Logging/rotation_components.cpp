@@ -1,0 +1,110 @@
+#include "Core/Logging/rotation_components.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "Core/Logging/bz2_log_stream.hpp"
+#include "Core/TextTools/strip.hpp"
+
+namespace core::logging {
+namespace fs = std::filesystem;
+namespace {
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string process_lines(const std::string& text, const LineProcessor& lp) {
+    if (!lp) return text;
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        out += lp(std::string_view(text).substr(start, stop - start));
+        if (end == std::string::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+// Writes next to the destination and renames, so that a failure leaves no partial file.
+void write_replacing(const fs::path& dest, const std::string& data) {
+    fs::path tmp = dest;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            throw std::runtime_error("cannot write " + dest.string());
+        }
+    }
+    fs::rename(tmp, dest);
+}
+
+class Bz2Compressor : public Compressor {
+public:
+    std::string ext() const override { return ".bz2"; }
+    void compress(const fs::path& source, const fs::path& dest, const LineProcessor& lp) const override {
+        fs::path target = dest;
+        target += ext();
+        write_replacing(target, bz2_compress(process_lines(read_all(source), lp)));
+        fs::remove(source);
+    }
+};
+
+class PlainCompressor : public Compressor {
+public:
+    std::string ext() const override { return ""; }
+    void compress(const fs::path& source, const fs::path& dest, const LineProcessor& lp) const override {
+        if (!lp) {
+            fs::rename(source, dest);
+            return;
+        }
+        write_replacing(dest, process_lines(read_all(source), lp));
+        fs::remove(source);
+    }
+};
+
+}  // namespace
+
+platform::logging::TimeOfDay parse_time(std::string_view text) {
+    platform::logging::TimeOfDay t;
+    char extra = 0;
+    const std::string s(text);
+    const int n = std::sscanf(s.c_str(), "%2d:%2d:%2d%c", &t.hour, &t.minute, &t.second, &extra);
+    if ((n != 2 && n != 3) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+        t.second > 59) {
+        throw std::invalid_argument("not a time of day: " + platform::quote_text(text) + " (expected HH:MM or HH:MM:SS)");
+    }
+    return t;
+}
+
+std::function<std::unique_ptr<Compressor>()> compressor_creator(const platform::Value& compression) {
+    if (compression.is_null()) return [] { return std::make_unique<Bz2Compressor>(); };
+    if ((compression.is_bool() && !compression.as_bool()) ||
+        (compression.is_text() && (compression.as_text().empty() || compression.as_text() == "none"))) {
+        return [] { return std::make_unique<PlainCompressor>(); };
+    }
+    if (compression.is_text() && (compression.as_text() == "bz2" || compression.as_text() == "bzip2")) {
+        return [] { return std::make_unique<Bz2Compressor>(); };
+    }
+    throw std::invalid_argument("unknown compression " + compression.repr() + " (use 'bz2' or 'none')");
+}
+
+LineProcessor logging_config_object(const platform::Value& value) {
+    if (value.is_null()) return {};
+    if (value.is_text() && value.as_text() == "strip_ansi") {
+        return [](std::string_view line) { return core::texttools::strip_ansi(line); };
+    }
+    throw std::invalid_argument("unknown line processor " + value.repr() + " (use 'strip_ansi')");
+}
+
+}  // namespace core::logging
