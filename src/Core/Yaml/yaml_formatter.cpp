@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/App/confidential.hpp"
 #include "Core/Yaml/commented.hpp"
 #include "Core/Yaml/yaml_scalar.hpp"
 #include "Core/class_name.hpp"
@@ -44,8 +45,9 @@ Container classify(const Value& v) {
     return c;
 }
 
+// The message is shown and logged, so a secret's debug form must not appear in it.
 [[noreturn]] void cannot_represent(const Value& v) {
-    throw RepresentError("Cannot represent " + class_name(v) + " object: " + v.repr());
+    throw RepresentError("Cannot represent " + class_name(v) + " object: " + core::app::hide_confidential(v).repr());
 }
 
 std::string float_yaml(double d) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Core/App/confidential.hpp"
 #include "Core/Yaml/commented.hpp"
 #include "Core/Yaml/yaml_scalar.hpp"
 
@@ -173,6 +174,12 @@ TEST(YamlFormatter, UnrepresentableValues) {
         FAIL();
     } catch (const RepresentError& e) {
         EXPECT_STREQ(e.what(), "Cannot represent Test.Thing object: Thing(1)");
+    }
+    try {
+        YamlFormatter().dumps(List{core::app::confidential_str("pw")});
+        FAIL();
+    } catch (const RepresentError& e) {
+        EXPECT_STREQ(e.what(), "Cannot represent Core.App.confidential.ConfidentialStr object: '********'");
     }
     EXPECT_THROW(YamlFormatter().dumps(List{"bad\xff"}), RepresentError);
     EXPECT_THROW(YamlFormatter(-1), std::invalid_argument);
