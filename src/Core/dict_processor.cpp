@@ -1,6 +1,8 @@
 #include "Core/dict_processor.hpp"
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace core {
 
@@ -61,6 +63,10 @@ public:
 
     Value visit(const Value& x) {
         if (x.is_text()) return processor_.process_scalar(path_, x);
+        // Everything shown or logged is walked; a runaway structure must fail, not exhaust the stack.
+        if (path_.size() >= MAX_WALK_DEPTH && (is_walk_sequence(x) || is_walk_mapping(x)))
+            throw std::length_error("cannot walk a structure nested deeper than " + std::to_string(MAX_WALK_DEPTH) +
+                                    " levels");
         if (is_walk_sequence(x)) return visit_sequence(x);
         if (is_walk_mapping(x)) return visit_mapping(x);
         return processor_.process_scalar(path_, x);

@@ -56,8 +56,12 @@ public:
                                                   platform::Value value);
 };
 
+/// Deepest nesting of containers that `process_dict` walks.
+inline constexpr std::size_t MAX_WALK_DEPTH = 1000;
+
 /// Walks `value` with `processor` and returns what the walk gives for the root. The input is
-/// never changed; errors raised by hooks propagate unchanged.
+/// never changed; errors raised by hooks propagate unchanged. Containers nested deeper than
+/// MAX_WALK_DEPTH fail with std::length_error.
 platform::Value process_dict(DictProcessor& processor, const platform::Value& value);
 
 /// Whether the walk treats `value` as a sequence (a list, a tuple or a sequence-like object).

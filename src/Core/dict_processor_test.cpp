@@ -154,6 +154,11 @@ TEST(ProcessDict, InputIsNeverChangedAndHookErrorsPropagate) {
     EXPECT_EQ(in, copy);
     EXPECT_EQ(in.as_mapping().at("a").as_list()[0], Value("x"));
     EXPECT_THROW(core::process_dict(p, List{1, "boom"}), std::runtime_error);
+
+    Value deep = List{};
+    for (std::size_t i = 0; i < core::MAX_WALK_DEPTH; ++i) deep = List{deep};
+    EXPECT_THROW(core::process_dict(p, deep), std::length_error);
+    EXPECT_NO_THROW(core::process_dict(p, deep.items()[0]));
 }
 
 TEST(AsDict, RulesByShape) {
