@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "kelomanager/file_paths.hpp"
 #include "kelomanager/xz_decoding_source.hpp"
 
 namespace kelomanager {
@@ -60,7 +61,7 @@ ArchiveReader ArchiveReader::open_7z(const std::filesystem::path& path) {
     ArchiveReader reader(path, nullptr);
     archive* a = reader.handle();
     archive_read_support_format_7zip(a);
-    if (archive_read_open_filename(a, path.c_str(), 1 << 16) != ARCHIVE_OK)
+    if (archive_read_open_path(a, path, 1 << 16) != ARCHIVE_OK)
         throw ArchiveReadError("Cannot open " + path.string() + ": " + error_text(a));
     return reader;
 }

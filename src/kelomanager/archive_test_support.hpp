@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "kelomanager/file_paths.hpp"
+
 namespace kelomanager::testing {
 
 namespace fs = std::filesystem;
@@ -80,7 +82,7 @@ inline void write_archive(const fs::path& path, const std::vector<Member>& membe
         archive_write_set_format_pax_restricted(a.get());
         archive_write_add_filter_xz(a.get());
     }
-    if (archive_write_open_filename(a.get(), path.c_str()) != ARCHIVE_OK)
+    if (archive_write_open_path(a.get(), path) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(a.get()));
     for (const auto& m : members) {
         const std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);

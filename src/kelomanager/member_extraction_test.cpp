@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 
@@ -153,12 +152,12 @@ TEST(ExtractMembers, DamagedArchiveReportsTheUnreadMembersWithoutThrowing) {
 }
 
 TEST(ExtractMembers, ReadOnlyDestinationFailsEveryMember) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const TempDir tmp;
     testing::write_archive(tmp / "a.tar.xz", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
     const fs::path dest = tmp / "dest";
     fs::create_directories(dest);
     fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(dest / "probe")) GTEST_SKIP() << "permissions do not bind this user";
     const auto results = extract(tmp / "a.tar.xz", dest, {"a.txt", "sub/b.txt"});
     EXPECT_NE(results.at("a.txt"), "");
     EXPECT_NE(results.at("sub/b.txt"), "");

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "kelomanager/file_paths.hpp"
+
 namespace kelomanager {
 namespace {
 
@@ -35,7 +37,7 @@ std::string lzma_message(lzma_ret ret) {
 }  // namespace
 
 XzDecodingSource::XzDecodingSource(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "rb"));
     if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open " + path.string());
     threads_ = std::clamp<std::uint32_t>(lzma_cputhreads(), 1, 8);
     buffers_.resize(CHUNK_COUNT);

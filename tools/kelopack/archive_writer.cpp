@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "kelomanager/file_paths.hpp"
+
 namespace kelopack {
 namespace fs = std::filesystem;
 
@@ -46,7 +48,7 @@ void check(archive* a, int r, const std::string& what) {
 }
 
 void add_file(archive* a, const fs::path& source, const std::string& name) {
-    const std::unique_ptr<std::FILE, FileClose> in(std::fopen(source.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileClose> in(kelomanager::open_file(source, "rb"));
     if (!in) throw std::system_error(errno, std::generic_category(), "Cannot open " + source.string());
     const auto size = fs::file_size(source);
     const auto perms = fs::status(source).permissions();
@@ -91,7 +93,7 @@ void write_archive(const fs::path& source_dir, const std::vector<core::filetools
         if (format == ArchiveFormat::SevenZip) {
             archive_write_set_format_7zip(a.get());
             check(a.get(), archive_write_set_format_option(a.get(), "7zip", "compression", "lzma2"), "7z options");
-            check(a.get(), archive_write_open_filename(a.get(), output.c_str()), "Cannot create " + output.string());
+            check(a.get(), kelomanager::archive_write_open_path(a.get(), output), "Cannot create " + output.string());
             write_members(a.get(), source_dir, files);
             return;
         }

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cstdlib>
 
 #include "Core/FileTools/file_times.hpp"
 #include "demo_tree.hpp"
@@ -22,11 +21,10 @@ using kelomanager::testing::TempDir;
 using ::testing::HasSubstr;
 
 std::string command_output(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-    return out;
+    const TempDir tmp;
+    const int rc = std::system((command + " > '" + (tmp / "out").string() + "'").c_str());
+    EXPECT_EQ(rc, 0) << command;
+    return kelomanager::testing::read_text(tmp / "out");
 }
 
 // Member names and contents in archive order.

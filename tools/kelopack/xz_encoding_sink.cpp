@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "kelomanager/file_paths.hpp"
+
 namespace kelopack {
 
 struct XzEncodingSink::State {
@@ -42,7 +44,7 @@ XzEncodingSink::XzEncodingSink(const std::filesystem::path& path, const XzOption
     mt.check = LZMA_CHECK_CRC64;
     const lzma_ret ret = lzma_stream_encoder_mt(&state_->stream, &mt);
     if (ret != LZMA_OK) throw std::runtime_error("Cannot start the xz encoder (liblzma error " + std::to_string(static_cast<int>(ret)) + ")");
-    state_->file = std::fopen(path.c_str(), "wb");
+    state_->file = kelomanager::open_file(path, "wb");
     if (!state_->file) throw std::system_error(errno, std::generic_category(), "Cannot create " + path.string());
     state_->stream.next_out = state_->out.data();
     state_->stream.avail_out = state_->out.size();
