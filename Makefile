@@ -46,8 +46,11 @@ windows-test: windows-deps
 	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) && ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
 	  status=$$?; wineserver -k; exit $$status
 
+# Extracts the demo payload twice: the second run finds everything in place.
 demo: build
-	$(BUILD)/dist/kelomanager/kelomanager --advanced-help
+	mkdir -p $(DEMO_DIR)
+	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
+	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
 
 bench: build
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b" "$(BUILD)"; done; true

@@ -1,0 +1,44 @@
+#include "kelomanager/extract.hpp"
+
+#include <stdexcept>
+
+#include "Core/resource_path.hpp"
+#include "kelomanager/extract_log.hpp"
+#include "kelomanager/program_names.hpp"
+#include "kelomanager/seven_zip_extractor.hpp"
+#include "kelomanager/tar_xz_extractor.hpp"
+#include "velkor/detail/vq/echo_indent.hpp"
+
+namespace kelomanager {
+namespace fs = std::filesystem;
+
+fs::path ostrel_binaries_dir() { return core::get_resource_path(BIN_DIR_NAME) / OSTREL_BINARIES_SUBDIR_NAME; }
+
+std::optional<std::size_t> extract_archive(const fs::path& archive_path, std::optional<ArchiveType> archive_type,
+                                           const fs::path& dest, const ArchiveManifest& manifest) {
+    if (!archive_type) throw std::invalid_argument("The manifest names no archive type (null): no extractor for it");
+    switch (*archive_type) {
+        case ArchiveType::Lzma: return extract_tar_xz(archive_path, dest, manifest);
+        case ArchiveType::SevenZip: extract_7z_with_progress(archive_path, dest, manifest); return std::nullopt;
+    }
+    throw std::logic_error("unknown archive type");
+}
+
+void extract(const fs::path& dest, const std::optional<fs::path>& source_dir) {
+    inform("Extracting Ostrel binaries to " + dest.string() + "...");
+    std::optional<std::size_t> result;
+    {
+        const auto indent = vq::echo_indent().scope();
+        const fs::path source = source_dir.value_or(ostrel_binaries_dir());
+        const fs::path manifest_path = source / MANIFEST_FILE_NAME;
+        const auto log = extract_logger();
+        log.debug("Reading manifest file %s", manifest_path);
+        const auto manifest = read_manifest_file<ArchiveManifest>(manifest_path);
+        const fs::path archive_path = source / manifest.archive_file;
+        log.info("Extracting %s files from %s to %s", static_cast<std::int64_t>(manifest.binaries.size()), archive_path, dest);
+        result = extract_archive(archive_path, manifest.archive_type, dest, manifest);
+    }
+    inform(result && *result == 0 ? "Binaries already extracted." : "Binaries extracted successfully.");
+}
+
+}  // namespace kelomanager

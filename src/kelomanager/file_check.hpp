@@ -1,0 +1,25 @@
+#pragma once
+// Which manifest entries are missing or different under a directory.
+#include <filesystem>
+#include <functional>
+
+#include "Platform/Value/date_time.hpp"
+#include "kelomanager/file_info.hpp"
+
+namespace kelomanager {
+
+/// Calls `bad` for each entry of `infos`, in map order, whose file under `root` is missing,
+/// not a regular file (a directory, a symbolic link, or below a symbolic link), of another
+/// size, or of another digest. Sizes are compared before any hashing; modification times are
+/// not compared. Shows "Checking existing files..." and a transient "Getting file info..." bar.
+void files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root,
+                              const std::function<void(const FileInfos::Entry&)>& bad);
+
+/// The bad entries as an ordered map.
+FileInfos files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root);
+
+/// Sets the file's modification time to the instant `when` names, keeping its access time. A
+/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error.
+void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
+
+}  // namespace kelomanager

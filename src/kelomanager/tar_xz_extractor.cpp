@@ -1,0 +1,84 @@
+#include "kelomanager/tar_xz_extractor.hpp"
+
+#include <fstream>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Core/errors.hpp"
+#include "kelomanager/archive_reader.hpp"
+#include "kelomanager/extract.hpp"
+#include "kelomanager/extract_log.hpp"
+#include "kelomanager/file_check.hpp"
+#include "kelomanager/format_in_lines.hpp"
+#include "kelomanager/member_extraction.hpp"
+#include "kelomanager/safe_disk_writer.hpp"
+#include "velkor/detail/vq/progress_ctx.hpp"
+
+namespace kelomanager {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Decoding starts only when something is to be decompressed, so that checking an up-to-date
+// directory costs no decompression; a missing archive is still reported first.
+void expect_readable(const fs::path& archive_path) {
+    std::ifstream probe(archive_path, std::ios::binary);
+    if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
+}
+
+void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total) {
+    const auto log = extract_logger();
+    log.info("Decompressing %s", archive_path);
+    platform::term::ProgressSettings settings;
+    settings.transient = false;
+    const auto bar = vq::progress_ctx("Decompressing...", total, settings);
+
+    std::unordered_map<std::string, const FileInfo*> wanted_info;
+    std::unordered_set<std::string> wanted;
+    for (const auto& [path, info] : bad) {
+        wanted_info.emplace(path.str(), &info);
+        wanted.insert(path.str());
+    }
+    const auto done = [&](const std::string& name, const std::string& error) {
+        if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
+        bar.advance(wanted_info.at(name)->size);
+    };
+    std::unique_ptr<SafeDiskWriter> writer;
+    try {
+        writer = std::make_unique<SafeDiskWriter>(dest, false);
+    } catch (const std::system_error& e) {
+        for (const auto& name : wanted) done(name, e.what());
+        return;
+    }
+    ArchiveReader reader = ArchiveReader::open_tar_xz(archive_path);
+    extract_members(
+        reader, *writer, std::move(wanted),
+        [&](const std::string& name, const fs::path& temp) { set_file_mtime(temp, wanted_info.at(name)->mtime); },
+        done);
+}
+
+}  // namespace
+
+std::size_t extract_tar_xz(const fs::path& archive_path, const fs::path& dest, const ArchiveManifest& manifest) {
+    expect_readable(archive_path);
+    const FileInfos bad = files_to_be_decompressed(manifest.binaries, dest);
+    if (bad.empty()) return 0;
+
+    std::int64_t total = 0;
+    for (const auto& [path, info] : bad) total += info.size;
+    inform(std::to_string(bad.size()) + " files (" + std::to_string(total) + " bytes) to be decompressed.");
+    decompress(archive_path, dest, bad, total);
+
+    const FileInfos still_bad = files_to_be_decompressed(bad, dest);
+    if (!still_bad.empty()) {
+        std::vector<std::string> names;
+        for (const auto& [path, info] : still_bad) names.push_back(path.str());
+        const std::string text = format_in_lines("Failed to decompress:", names, ":", DISPLAY_LIMIT, "file");
+        extract_logger().error("%s", text);
+        throw core::UserError(text);
+    }
+    return bad.size();
+}
+
+}  // namespace kelomanager
