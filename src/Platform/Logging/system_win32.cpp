@@ -1,6 +1,8 @@
 #include "Platform/Logging/system.hpp"
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <string>
