@@ -2,6 +2,8 @@
 
 #include <istream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <ostream>
 
 #include "Core/class_name.hpp"
@@ -17,32 +19,68 @@ namespace {
     throw WriteError("Object of type " + class_name(v) + " is not JSON serializable");
 }
 
-}  // namespace
+constexpr std::size_t MAX_DEPTH = 1000;
 
-Value to_json_data(const Value& obj) {
+// The converted value, or nothing when `obj` needs no conversion at any depth: unchanged parts are
+// shared with the input rather than copied, which keeps large manifests cheap to write.
+std::optional<Value> convert(const Value& obj, std::size_t depth) {
+    if (depth > MAX_DEPTH) throw WriteError("JSON nesting deeper than " + std::to_string(MAX_DEPTH) + " levels");
     switch (obj.kind()) {
         case Value::Kind::Mapping: {
-            Mapping m;
-            for (const auto& [k, v] : obj.as_mapping()) m.set(to_json_data(k), to_json_data(v));
-            return Value(std::move(m));
+            const Mapping& in = obj.as_mapping();
+            std::optional<Mapping> out;
+            std::size_t i = 0;
+            for (const auto& [k, v] : in) {
+                auto ck = convert(k, depth + 1);
+                auto cv = convert(v, depth + 1);
+                if ((ck || cv) && !out) {
+                    out.emplace();
+                    for (std::size_t j = 0; j < i; ++j) out->set(in.entries()[j].first, in.entries()[j].second);
+                }
+                if (out) out->set(ck ? std::move(*ck) : k, cv ? std::move(*cv) : v);
+                ++i;
+            }
+            if (!out) return std::nullopt;
+            return Value(std::move(*out));
         }
         case Value::Kind::List:
         case Value::Kind::Tuple: {
-            platform::List items;
-            items.reserve(obj.items().size());
-            for (const auto& v : obj.items()) items.push_back(to_json_data(v));
-            return Value(std::move(items));
+            const auto& in = obj.items();
+            std::optional<platform::List> out;
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                auto c = convert(in[i], depth + 1);
+                if (c && !out) out.emplace(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(i));
+                if (out) out->push_back(c ? std::move(*c) : in[i]);
+            }
+            if (out) return Value(std::move(*out));
+            if (obj.is_tuple()) return Value(platform::List(in));
+            return std::nullopt;
         }
         case Value::Kind::Path: return Value(platform::Path(obj.as_path()).make_preferred().string());
         case Value::Kind::DateTime: return Value(obj.as_date_time().iso());
         case Value::Kind::Object: {
             const auto& o = obj.as_object();
-            if (const Mapping* view = o->mapping_view()) return to_json_data(Value(*view));
-            if (const auto* items = o->sequence_view()) return to_json_data(Value(platform::List(*items)));
-            return obj;
+            if (const Mapping* view = o->mapping_view()) {
+                const Value m(*view);
+                auto c = convert(m, depth);
+                return c ? std::move(*c) : m;
+            }
+            if (const auto* items = o->sequence_view()) {
+                const Value l = platform::List(*items);
+                auto c = convert(l, depth);
+                return c ? std::move(*c) : l;
+            }
+            return std::nullopt;
         }
-        default: return obj;
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+Value to_json_data(const Value& obj) {
+    auto c = convert(obj, 0);
+    return c ? std::move(*c) : obj;
 }
 
 std::string dumps(const Value& obj, const DumpOptions& options) {

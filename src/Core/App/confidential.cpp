@@ -230,9 +230,30 @@ public:
     }
 };
 
+// Whether any object (a confidential kind, a record, a mapping-like container) may stand in the
+// value. Plain values have value semantics, so one without objects can be returned as it is,
+// which spares rebuilding large structures that are echoed or logged.
+bool may_hold_objects(const Value& v, std::size_t depth) {
+    if (depth > MAX_WALK_DEPTH) return true;  // let the walk report it
+    switch (v.kind()) {
+        case Value::Kind::Object: return true;
+        case Value::Kind::List:
+        case Value::Kind::Tuple:
+            for (const auto& item : v.items())
+                if (may_hold_objects(item, depth + 1)) return true;
+            return false;
+        case Value::Kind::Mapping:
+            for (const auto& [k, item] : v.as_mapping())
+                if (may_hold_objects(k, depth + 1) || may_hold_objects(item, depth + 1)) return true;
+            return false;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 Value hide_confidential(const Value& value) {
+    if (!may_hold_objects(value, 0)) return value;
     HideConfidential processor;
     return process_dict(processor, value);
 }

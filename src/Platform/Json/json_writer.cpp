@@ -149,6 +149,18 @@ void write_string(std::string& out, std::string_view text, bool ensure_ascii) {
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
+        // Copy runs of characters that need no escape in one append.
+        std::size_t run = i;
+        while (run < text.size()) {
+            const auto r = static_cast<unsigned char>(text[run]);
+            if (r < 0x20 || r >= 0x7F || r == '"' || r == '\\') break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x80) {
