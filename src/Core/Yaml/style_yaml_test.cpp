@@ -43,3 +43,20 @@ TEST(StyleYaml, QuotedTextsHideIndicators) {
     EXPECT_EQ(style_yaml("- \"a\\\"b\": true"), paint(C::PUNCTUATION, "-") + " " + key("\"a\\\"b\"") + " " + paint(C::NUMBER, "true"));
     EXPECT_EQ(style_yaml(""), "");
 }
+
+TEST(StyleYaml, OnlyAddsColourSequences) {
+    const char* texts[] = {
+        "{version: 1, root: {level: 'INFO', handlers: ['console']}, handlers: {console: {class: "
+        "'logging.StreamHandler',\n      stream: 'ext://sys.stdout'}}}",
+        "items:\n    -\n      a: 1\n      b: 'x:y'\n    - \"q\\\"#\"  # note\n    - []\n",
+        "--- \n'unterminated: x\n? odd\n: value\n-\n",
+    };
+    for (const std::string text : texts) {
+        std::string plain = style_yaml(text);
+        for (auto pos = plain.find('\x1b'); pos != std::string::npos; pos = plain.find('\x1b', pos))
+            plain.erase(pos, plain.find('m', pos) - pos + 1);
+        EXPECT_EQ(plain, text.substr(0, text.find_last_not_of(" \n") + 1));
+    }
+    const std::string flow = style_yaml(texts[0]);
+    EXPECT_NE(flow.find(key("stream")), std::string::npos) << flow;
+}
