@@ -27,7 +27,8 @@ endif()
 #
 # Builds the library <target> from every *.cpp of the current folder except
 # tests and the other platform's sources, and, when the folder holds
-# *_test.cpp files, a test binary <target>_tests run by CTest.
+# *_test.cpp files, a test binary <target>_tests run by CTest (*_posix_test.cpp
+# and *_win32_test.cpp only on their platform).
 # Includes are rooted at src/: #include "Platform/Value/value.hpp".
 function(kelo_area target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;DEFINES" ${ARGN})
@@ -35,7 +36,9 @@ function(kelo_area target)
   set(lib_sources "")
   set(test_sources "")
   foreach(src IN LISTS all_sources)
-    if(src MATCHES "_test\\.cpp$")
+    if(src MATCHES "_${KELO_OTHER_PLATFORM_SUFFIX}_test\\.cpp$")
+      # tests of the other platform's behaviour
+    elseif(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
     elseif(src MATCHES "_${KELO_OTHER_PLATFORM_SUFFIX}\\.cpp$")
       # compiled on the other platform only
