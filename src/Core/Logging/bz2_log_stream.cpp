@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -62,17 +63,58 @@ std::optional<std::size_t> complete_stream_length(const std::string& data, std::
 
 }  // namespace
 
-std::string bz2_compress(std::string_view text) {
-    // The block size only matters for texts above 100 kB; small blocks keep the work per record small.
+Bz2Compressor::Bz2Compressor() = default;
+Bz2Compressor::~Bz2Compressor() = default;
+
+void* Bz2Compressor::allocate(void* opaque, int items, int size) {
+    auto& blocks = static_cast<Bz2Compressor*>(opaque)->blocks_;
+    const auto bytes = static_cast<std::size_t>(items) * static_cast<std::size_t>(size);
+    for (auto& b : blocks) {
+        if (!b.in_use && b.size == bytes) {
+            b.in_use = true;
+            return b.data.get();
+        }
+    }
+    blocks.push_back(Block{bytes, std::make_unique_for_overwrite<char[]>(bytes), true});
+    return blocks.back().data.get();
+}
+
+void Bz2Compressor::release(void* opaque, void* pointer) {
+    for (auto& b : static_cast<Bz2Compressor*>(opaque)->blocks_) {
+        if (b.data.get() == pointer) b.in_use = false;
+    }
+}
+
+std::string Bz2Compressor::compress(std::string_view text) {
+    // The block size only matters for texts above 100 kB; small blocks keep the memory small.
     const int block = static_cast<int>(std::min<std::size_t>(9, text.size() / 100'000 + 1));
-    auto dest_len = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
-    std::string out(dest_len, '\0');
-    const int rc = BZ2_bzBuffToBuffCompress(out.data(), &dest_len, const_cast<char*>(text.data()),
-                                            static_cast<unsigned>(text.size()), block, 0, 0);
-    if (rc != BZ_OK) throw std::runtime_error("bzip2 compression failed (" + std::to_string(rc) + ")");
-    out.resize(dest_len);
+    bz_stream s{};
+    s.bzalloc = &Bz2Compressor::allocate;
+    s.bzfree = &Bz2Compressor::release;
+    s.opaque = this;
+    if (BZ2_bzCompressInit(&s, block, 0, 0) != BZ_OK) throw std::runtime_error("bzip2: cannot start a stream");
+    std::string out(text.size() + text.size() / 100 + 600, '\0');
+    s.next_in = const_cast<char*>(text.data());
+    s.avail_in = static_cast<unsigned>(text.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<unsigned>(out.size());
+    int rc = BZ_FINISH_OK;
+    while (rc == BZ_FINISH_OK || rc == BZ_RUN_OK) {
+        if (s.avail_out == 0) {
+            const std::size_t used = out.size();
+            out.resize(used * 2);
+            s.next_out = out.data() + used;
+            s.avail_out = static_cast<unsigned>(out.size() - used);
+        }
+        rc = BZ2_bzCompress(&s, BZ_FINISH);
+    }
+    out.resize(out.size() - s.avail_out);
+    BZ2_bzCompressEnd(&s);
+    if (rc != BZ_STREAM_END) throw std::runtime_error("bzip2 compression failed (" + std::to_string(rc) + ")");
     return out;
 }
+
+std::string bz2_compress(std::string_view text) { return Bz2Compressor().compress(text); }
 
 std::uint64_t cut_unfinished_bz2_stream(const fs::path& path) {
     std::error_code ec;
@@ -128,7 +170,7 @@ Bz2LogStream::~Bz2LogStream() {
 }
 
 void Bz2LogStream::write(std::string_view text) {
-    const std::string packed = bz2_compress(text);
+    const std::string packed = compressor_.compress(text);
     const auto written = std::fwrite(packed.data(), 1, packed.size(), file_);
     if (written == packed.size()) {
         size_ += written;

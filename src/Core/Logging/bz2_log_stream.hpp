@@ -3,12 +3,37 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Logging/handler.hpp"
 
 namespace core::logging {
+
+/// Compresses texts into complete bzip2 streams, keeping the compressor's large work areas
+/// between calls (allocating and clearing them would cost more than compressing a log record).
+/// Not thread-safe: one per writer.
+class Bz2Compressor {
+public:
+    Bz2Compressor();
+    ~Bz2Compressor();
+    Bz2Compressor(const Bz2Compressor&) = delete;
+    Bz2Compressor& operator=(const Bz2Compressor&) = delete;
+    /// One complete stream holding `text`.
+    std::string compress(std::string_view text);
+
+private:
+    struct Block {
+        std::size_t size;
+        std::unique_ptr<char[]> data;
+        bool in_use;
+    };
+    static void* allocate(void* opaque, int items, int size);
+    static void release(void* opaque, void* pointer);
+    std::vector<Block> blocks_;
+};
 
 /// Appends text to a bzip2 file as complete compressed streams, one per write, each written
 /// with one system call. A killed process therefore leaves only whole streams behind, which
@@ -33,6 +58,7 @@ private:
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
+    Bz2Compressor compressor_;
 };
 
 /// Compresses `text` as one complete bzip2 stream.

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "Core/App/program_location.hpp"
+
 namespace core::logging {
 namespace {
 
@@ -10,7 +12,7 @@ struct Globals {
     std::mutex mutex;
     std::optional<std::string> level;
     std::optional<std::string> log_filename;
-    std::function<std::filesystem::path()> exe_filename;
+    std::function<std::filesystem::path()> exe_filename = [] { return core::app::exe_filename(); };
 };
 
 Globals& globals() {

@@ -2,7 +2,6 @@
 // and the next run must be able to append to them.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,13 +37,14 @@ TEST(CrashChild, LogsUntilKilled) {
 }
 
 std::pair<int, std::string> bzcat(const fs::path& p) {
-    const std::string cmd = "bzcat '" + p.string() + "' 2>&1";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    return {::pclose(pipe), out};
+    fs::path out = p;
+    out += ".bzcat-out";
+    const int status = std::system(("bzcat \"" + p.string() + "\" > \"" + out.string() + "\" 2>&1").c_str());
+    std::ifstream in(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    fs::remove(out);
+    return {status, text};
 }
 
 TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,15 +25,13 @@ std::string read_file(const fs::path& p) {
 
 /// The text bzcat prints for a file; fails the test when bzcat reports an error.
 std::string bzcat(const fs::path& p) {
-    const std::string cmd = "bzcat '" + p.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(cmd.c_str(), "r"), &::pclose);
-    std::string out;
-    std::array<char, 4096> buf{};
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-    const int status = ::pclose(pipe.release());
-    EXPECT_EQ(status, 0) << "bzcat " << p << ": " << out;
-    return out;
+    fs::path out = p;
+    out += ".bzcat-out";
+    const int status = std::system(("bzcat \"" + p.string() + "\" > \"" + out.string() + "\" 2>&1").c_str());
+    const std::string text = read_file(out);
+    fs::remove(out);
+    EXPECT_EQ(status, 0) << "bzcat " << p << ": " << text;
+    return text;
 }
 
 bool have_bzcat() { return std::system("bzcat --help >/dev/null 2>&1") == 0; }

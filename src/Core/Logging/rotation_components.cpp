@@ -49,7 +49,7 @@ void write_replacing(const fs::path& dest, const std::string& data) {
     fs::rename(tmp, dest);
 }
 
-class Bz2Compressor : public Compressor {
+class Bz2FileCompressor : public Compressor {
 public:
     std::string ext() const override { return ".bz2"; }
     void compress(const fs::path& source, const fs::path& dest, const LineProcessor& lp) const override {
@@ -88,13 +88,13 @@ platform::logging::TimeOfDay parse_time(std::string_view text) {
 }
 
 std::function<std::unique_ptr<Compressor>()> compressor_creator(const platform::Value& compression) {
-    if (compression.is_null()) return [] { return std::make_unique<Bz2Compressor>(); };
+    if (compression.is_null()) return [] { return std::make_unique<Bz2FileCompressor>(); };
     if ((compression.is_bool() && !compression.as_bool()) ||
         (compression.is_text() && (compression.as_text().empty() || compression.as_text() == "none"))) {
         return [] { return std::make_unique<PlainCompressor>(); };
     }
     if (compression.is_text() && (compression.as_text() == "bz2" || compression.as_text() == "bzip2")) {
-        return [] { return std::make_unique<Bz2Compressor>(); };
+        return [] { return std::make_unique<Bz2FileCompressor>(); };
     }
     throw std::invalid_argument("unknown compression " + compression.repr() + " (use 'bz2' or 'none')");
 }

@@ -1,5 +1,6 @@
 #include "Platform/Logging/file_handler.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>

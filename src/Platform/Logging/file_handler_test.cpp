@@ -85,10 +85,10 @@ TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewe
     EXPECT_GT(h->rolloverAt(), now - 5);  // from the file's mtime, which is about now
     Logger& l = getLogger("fh.timed");
     l.addHandler(h);
-    std::vector<std::string> expected;
+    std::vector<fs::path> expected;
     for (int i = 0; i < 4; ++i) {
         now = h->rolloverAt();
-        expected.push_back(dir.string() + "/t.log." + h->time_suffix(now - 10));
+        expected.push_back(dir / ("t.log." + h->time_suffix(now - 10)));
         l.warning("at %d", i);
     }
     // The first rotation moves the empty start file; each later one moves one record.

@@ -1,0 +1,81 @@
+// Records per second through the logging layer: to a disabled logger (a level check and
+// nothing else), to a plain file handler, and to the bzip2 rotating handler.
+// Usage: logging_bench <work-dir> [records]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Core/Logging/callable_msg_logger_adapter.hpp"
+#include "Core/Logging/rotating_bz2_file_handler.hpp"
+#include "Platform/Logging/file_handler.hpp"
+#include "Platform/Logging/logger.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pl = platform::logging;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* FORMAT = "[%(asctime)s] %(thread)6d %(name)s:%(levelname)s: %(message)s";
+
+template <class F>
+double per_second(long count, F&& body) {
+    const auto start = Clock::now();
+    body();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return static_cast<double>(count) / seconds;
+}
+
+double to_handler(const std::shared_ptr<pl::Handler>& handler, const char* name, long count) {
+    handler->setFormatter(std::make_shared<pl::Formatter>(FORMAT, "%Y-%m-%d %H:%M:%S"));
+    pl::Logger& logger = pl::getLogger(name);
+    logger.setLevel(pl::INFO);
+    logger.set_propagate(false);
+    logger.addHandler(handler);
+    const auto log = core::logging::getLogger(name);
+    const double rate = per_second(count, [&] {
+        for (long i = 0; i < count; ++i) log.info("record %d of the benchmark with a text argument %s", i, "abc");
+    });
+    handler->close();
+    logger.removeHandler(handler);
+    return rate;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: logging_bench <work-dir> [records]\n");
+        return 2;
+    }
+    const fs::path dir = argv[1];
+    const long records = argc > 2 ? std::atol(argv[2]) : 200'000;
+    fs::create_directories(dir);
+
+    // A disabled level: the call must cost the level check only.
+    const auto quiet = core::logging::getLogger("bench.disabled");
+    quiet.logger().setLevel(pl::CRITICAL);
+    const long disabled_count = records * 500;
+    volatile long sink = 0;
+    const double disabled = per_second(disabled_count, [&] {
+        for (long i = 0; i < disabled_count; ++i) {
+            quiet.debug("record %d of the benchmark with a text argument %s", i, "abc");
+            sink = sink + 1;
+        }
+    });
+    std::printf("disabled logger:        %12.0f records/s (%ld calls)\n", disabled, disabled_count);
+
+    const double plain = to_handler(std::make_shared<pl::FileHandler>(dir / "plain.log"), "bench.file", records);
+    std::printf("file handler:           %12.0f records/s (%ld records, %.1f MB)\n", plain, records,
+                static_cast<double>(fs::file_size(dir / "plain.log")) / 1e6);
+
+    const auto bz2 = std::make_shared<core::logging::RotatingBz2FileHandler>(dir / "rot.log", "a", 0, 0);
+    const double compressed = to_handler(bz2, "bench.bz2", records);
+    std::printf("bzip2 rotating handler: %12.0f records/s (%ld records; plain %.1f MB, compressed %.1f MB)\n",
+                compressed, records, static_cast<double>(fs::file_size(dir / "rot.log")) / 1e6,
+                static_cast<double>(fs::file_size(dir / "rot.log.bz2")) / 1e6);
+    return 0;
+}
