@@ -151,6 +151,25 @@ std::string bz2_decompress_file(const fs::path& path) {
     return out;
 }
 
+void compact_bz2_file(const fs::path& path) {
+    fs::path tmp = path;
+    tmp += ".tmp";
+    try {
+        const std::string packed = Bz2Compressor().compress(bz2_decompress_file(path));
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+            out.close();
+            if (!out) throw std::runtime_error("cannot write " + tmp.string());
+        }
+        fs::rename(tmp, path);
+    } catch (...) {
+        // The file as it was is complete and readable: keep it.
+        std::error_code ec;
+        fs::remove(tmp, ec);
+    }
+}
+
 Bz2LogStream::Bz2LogStream(const fs::path& path, std::string_view mode) : path_(path) {
     const bool truncate = mode.find('w') != std::string_view::npos;
     if (!truncate) cut_unfinished_bz2_stream(path);

@@ -68,6 +68,11 @@ std::string bz2_compress(std::string_view text);
 /// bytes removed (0 when the file ends in a complete stream, or holds no stream at all).
 std::uint64_t cut_unfinished_bz2_stream(const std::filesystem::path& path);
 
+/// Rewrites a finished bzip2 file of many small streams as one stream (compressing the text as
+/// a whole is several times smaller). The new file replaces the old one by a rename, so a crash
+/// leaves one of the two; on any failure the old file stays.
+void compact_bz2_file(const std::filesystem::path& path);
+
 /// Decompresses every stream of a bzip2 file (a test and recovery helper). Throws std::runtime_error
 /// for damaged data.
 std::string bz2_decompress_file(const std::filesystem::path& path);

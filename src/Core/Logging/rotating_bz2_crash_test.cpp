@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
@@ -76,10 +77,19 @@ TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
         l.removeHandler(h);
     }
 
-    std::vector<fs::path> kept{dir / "app.log.bz2"};
-    for (int i = 1; fs::exists(dir / ("app.log.bz2." + std::to_string(i) + ".bz2")); ++i) {
-        kept.push_back(dir / ("app.log.bz2." + std::to_string(i) + ".bz2"));
+    // Newest first. A kill in the middle of shifting the history leaves a gap in the numbers,
+    // so the files are found by listing the directory, not by counting up.
+    std::map<long, fs::path> history;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        long n = 0;
+        char tail[8] = {};
+        if (std::sscanf(e.path().filename().string().c_str(), "app.log.bz2.%ld.%4s", &n, tail) == 2 &&
+            std::string(tail) == "bz2") {
+            history[n] = e.path();
+        }
     }
+    std::vector<fs::path> kept{dir / "app.log.bz2"};
+    for (const auto& [n, p] : history) kept.push_back(p);
     ASSERT_GT(kept.size(), 1U) << "the child should have rotated a few times";
     long expected = 0;
     std::string last_text;

@@ -61,6 +61,8 @@ void RotatingBz2FileHandler::doRollover() {
     std::error_code ec;
     fs::remove(plain_filename_, ec);
     shift_backups();
+    // History is no longer appended to: one stream instead of one per record saves most of its size.
+    if (backupCount() > 0) compact_bz2_file(rotation_filename(pl::numbered_name(baseFilename(), 1)));
     if (!delay()) open();
 }
 

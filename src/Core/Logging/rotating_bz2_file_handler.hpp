@@ -12,7 +12,8 @@ namespace core::logging {
 /// Writes every record both to a plain file F and, compressed, to F.bz2; rotates by the size
 /// of the plain file and keeps the history as F.bz2.1.bz2 (newest) ... F.bz2.N.bz2.
 /// Each record is formatted once and the same text goes to both files. The compressed file is
-/// readable by bzip2 tools after every record, even when the process is killed (Bz2LogStream).
+/// readable by bzip2 tools after every record, even when the process is killed (Bz2LogStream);
+/// a file moved into the history is rewritten as one stream, which makes it much smaller.
 class RotatingBz2FileHandler : public platform::logging::RotatingFileHandler {
 public:
     /// `maxBytes` 0 never rotates; above 0 the compressed file is always appended to. Without

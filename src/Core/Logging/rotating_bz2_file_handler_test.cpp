@@ -80,6 +80,8 @@ TEST_F(Bz2HandlerTest, RotatesByThePlainFileAndKeepsBackupCountCompressedFiles) 
     const std::string first = bzcat(with(".bz2.1.bz2"));
     EXPECT_EQ(first.substr(0, 5), "0018 ");
     EXPECT_EQ(first.size(), 900U);
+    // History is one stream: smaller than the open file's eight streams of one record each.
+    EXPECT_LT(fs::file_size(with(".bz2.1.bz2")), fs::file_size(with(".bz2")) / 2);
     EXPECT_EQ(bzcat(with(".bz2.2.bz2")).substr(0, 5), "0009 ");
     EXPECT_FALSE(fs::exists(with(".bz2.3.bz2")));  // the oldest history is gone
     std::set<std::string> names;
