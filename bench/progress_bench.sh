@@ -11,4 +11,4 @@ if [ ! -x "$BIN" ]; then
     cmake --build "$BUILD" --target progress_bench >/dev/null
 fi
 # The bar goes to the pseudo-terminal; only the report line is kept.
-COLUMNS=100 script -qec "$BIN time $ADVANCES" /dev/null </dev/null | tr '\r' '\n' | grep '^progress_bench:'
+COLUMNS=100 script -qec "$BIN time $ADVANCES" /dev/null </dev/null | tr '\r' '\n' | grep -a 'progress_bench:' | sed 's/.*progress_bench:/progress_bench:/'
