@@ -2,6 +2,7 @@
 // nothing else), to a plain file handler, and to the bzip2 rotating handler.
 // Usage: logging_bench <work-dir> [records]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,22 +22,29 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* FORMAT = "[%(asctime)s] %(thread)6d %(name)s:%(levelname)s: %(message)s";
 
+struct Rate {
+    double wall;  // records per second of elapsed time
+    double cpu;   // records per second of the process's processor time (steadier on a busy machine)
+};
+
 template <class F>
-double per_second(long count, F&& body) {
+Rate per_second(long count, F&& body) {
     const auto start = Clock::now();
+    const std::clock_t cpu_start = std::clock();
     body();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return static_cast<double>(count) / seconds;
+    const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    return {static_cast<double>(count) / seconds, static_cast<double>(count) / cpu_seconds};
 }
 
-double to_handler(const std::shared_ptr<pl::Handler>& handler, const char* name, long count) {
+Rate to_handler(const std::shared_ptr<pl::Handler>& handler, const char* name, long count) {
     handler->setFormatter(std::make_shared<pl::Formatter>(FORMAT, "%Y-%m-%d %H:%M:%S"));
     pl::Logger& logger = pl::getLogger(name);
     logger.setLevel(pl::INFO);
     logger.set_propagate(false);
     logger.addHandler(handler);
     const auto log = core::logging::getLogger(name);
-    const double rate = per_second(count, [&] {
+    const Rate rate = per_second(count, [&] {
         for (long i = 0; i < count; ++i) log.info("record %d of the benchmark with a text argument %s", i, "abc");
     });
     handler->close();
@@ -60,22 +68,25 @@ int main(int argc, char** argv) {
     quiet.logger().setLevel(pl::CRITICAL);
     const long disabled_count = records * 500;
     volatile long sink = 0;
-    const double disabled = per_second(disabled_count, [&] {
+    const Rate disabled = per_second(disabled_count, [&] {
         for (long i = 0; i < disabled_count; ++i) {
             quiet.debug("record %d of the benchmark with a text argument %s", i, "abc");
             sink = sink + 1;
         }
     });
-    std::printf("disabled logger:        %12.0f records/s (%ld calls)\n", disabled, disabled_count);
+    std::printf("disabled logger:        %12.0f records/s wall, %12.0f per CPU second (%ld calls)\n", disabled.wall,
+                disabled.cpu, disabled_count);
 
-    const double plain = to_handler(std::make_shared<pl::FileHandler>(dir / "plain.log"), "bench.file", records);
-    std::printf("file handler:           %12.0f records/s (%ld records, %.1f MB)\n", plain, records,
+    const Rate plain = to_handler(std::make_shared<pl::FileHandler>(dir / "plain.log"), "bench.file", records);
+    std::printf("file handler:           %12.0f records/s wall, %12.0f per CPU second (%ld records, %.1f MB)\n",
+                plain.wall, plain.cpu, records,
                 static_cast<double>(fs::file_size(dir / "plain.log")) / 1e6);
 
     const auto bz2 = std::make_shared<core::logging::RotatingBz2FileHandler>(dir / "rot.log", "a", 0, 0);
-    const double compressed = to_handler(bz2, "bench.bz2", records);
-    std::printf("bzip2 rotating handler: %12.0f records/s (%ld records; plain %.1f MB, compressed %.1f MB)\n",
-                compressed, records, static_cast<double>(fs::file_size(dir / "rot.log")) / 1e6,
+    const Rate compressed = to_handler(bz2, "bench.bz2", records);
+    std::printf("bzip2 rotating handler: %12.0f records/s wall, %12.0f per CPU second (%ld records; plain %.1f MB, "
+                "compressed %.1f MB)\n",
+                compressed.wall, compressed.cpu, records, static_cast<double>(fs::file_size(dir / "rot.log")) / 1e6,
                 static_cast<double>(fs::file_size(dir / "rot.log.bz2")) / 1e6);
     return 0;
 }
