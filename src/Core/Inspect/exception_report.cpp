@@ -65,7 +65,8 @@ std::string error_type_name(const std::exception_ptr& error) { return describe(e
 std::string throw_trace(const std::exception_ptr& error) {
     const Described d = describe(error);
     if (d.object == nullptr) return {};
-    return format_trace(detail::recorded_trace(d.object));
+    const auto trace = detail::recorded_trace(d.object);
+    return trace ? format_trace(*trace) : std::string();
 }
 
 std::string current_trace() { return format_trace(boost::stacktrace::stacktrace(1, 64)); }
@@ -79,7 +80,8 @@ std::string unhandled_error_report(const std::exception_ptr& error) {
         report += (first ? "Unexpected error: " : "Caused by: ") + d.type;
         if (!d.message.empty()) report += ": " + d.message;
         report += "\n";
-        const std::string trace = d.object ? format_trace(detail::recorded_trace(d.object)) : std::string();
+        const auto recorded = d.object ? detail::recorded_trace(d.object) : std::nullopt;
+        const std::string trace = recorded ? format_trace(*recorded) : std::string();
         if (!trace.empty()) report += "Stack trace (most recent call first):\n" + trace;
         first = false;
         current = d.cause;

@@ -18,6 +18,10 @@ CxaThrow next_cxa_throw() {
 }
 }  // namespace
 
+namespace core::inspect::detail {
+bool throw_hook_linked() { return true; }
+}  // namespace core::inspect::detail
+
 extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destructor)(void*)) {
     core::inspect::detail::record_throw(object);
     const CxaThrow next = next_cxa_throw();

@@ -37,13 +37,14 @@ void record_throw(const void* object) {
     recording = false;
 }
 
-boost::stacktrace::stacktrace recorded_trace(const void* object) {
+std::optional<boost::stacktrace::stacktrace> recorded_trace(const void* object) {
+    if (!throw_hook_linked()) return std::nullopt;
     const Ring& r = ring();
     for (std::size_t i = 0; i < SLOTS && i < r.next; ++i) {
         const auto& entry = r.entries[(r.next - 1 - i) % SLOTS];
         if (entry.first == object) return entry.second;
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace core::inspect::detail
