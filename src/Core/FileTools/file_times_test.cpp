@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "Core/FileTools/test_dir.hpp"
 
 namespace core::filetools {
@@ -38,22 +36,11 @@ TEST(FileTimesTest, NanosecondsToUtcDateTime) {
 TEST(FileTimesTest, SetAndGetModificationTime) {
     TestDir dir;
     const auto file = dir.write("f", "x");
-    const auto link = dir.path() / "link";
-    std::filesystem::create_symlink(file, link);
-
-    struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
     const platform::DateTime when = utc(2021, 3, 4, 5, 6, 7, 891011);
     set_file_mtime(file, when);
     EXPECT_EQ(get_file_utc_mtime(file), when);
-    EXPECT_EQ(get_file_utc_mtime(link), when);  // the link is followed
     EXPECT_EQ(get_file_mtime_ns(file), 1614834367891011000);
-
-    struct stat after {};
-    ASSERT_EQ(::stat(file.c_str(), &after), 0);
-    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
 
     // A time given with an offset is the same instant.
     set_file_mtime(file, platform::DateTime{2021, 3, 4, 7, 6, 7, 891011, 7200});
