@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "Core/FileTools/replace_file.hpp"
 #include "kelomanager/archive_reader.hpp"
 
 namespace kelomanager {
@@ -124,7 +125,7 @@ std::uintmax_t SafeDiskWriter::write_file(archive* reader, archive_entry* entry,
     if (archive_write_finish_entry(w) < ARCHIVE_WARN) throw MemberWriteError(error_text(w));
     if (before_rename) before_rename(temp);
     std::error_code ec;
-    fs::rename(temp, name, ec);
+    core::filetools::replace_file(temp, name, ec);
     if (ec) throw MemberWriteError("Cannot move " + temp + " to " + name + ": " + ec.message());
     guard.commit();
     return written;

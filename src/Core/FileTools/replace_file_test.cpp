@@ -1,0 +1,43 @@
+#include "Core/FileTools/replace_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Core/FileTools/test_dir.hpp"
+
+namespace core::filetools {
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ReplaceFileTest, ReplacesOrCreatesTheTarget) {
+    TestDir dir;
+    const auto old_file = dir.write("f.txt", "old");
+    const auto new_file = dir.write(".f.txt.tmp", "new");
+    std::error_code ec;
+    replace_file(new_file, old_file, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(read_text(old_file), "new");
+    EXPECT_FALSE(std::filesystem::exists(new_file));
+
+    replace_file(dir.write(".g.tmp", "g"), dir.path() / "g.txt", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(read_text(dir.path() / "g.txt"), "g");
+}
+
+TEST(ReplaceFileTest, MissingSourceLeavesTheTarget) {
+    TestDir dir;
+    const auto target = dir.write("f.txt", "old");
+    std::error_code ec;
+    replace_file(dir.path() / "missing", target, ec);
+    EXPECT_TRUE(ec);
+    EXPECT_EQ(read_text(target), "old");
+}
+
+}  // namespace
+}  // namespace core::filetools
