@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 namespace platform::logging {
 namespace {
 
@@ -71,23 +73,21 @@ std::string format_integer(const PercentFormat::Spec& spec, const Value& v) {
     const std::uint64_t mag = negative ? (~static_cast<std::uint64_t>(i) + 1) : static_cast<std::uint64_t>(i);
     std::string digits;
     std::string prefix;
-    char buf[32];
     switch (spec.conversion) {
         case 'x':
-            std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(mag));
+            digits = fmt::format("{:x}", mag);
             if (spec.alt) prefix = "0x";
             break;
         case 'X':
-            std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(mag));
+            digits = fmt::format("{:X}", mag);
             if (spec.alt) prefix = "0X";
             break;
         case 'o':
-            std::snprintf(buf, sizeof buf, "%llo", static_cast<unsigned long long>(mag));
+            digits = fmt::format("{:o}", mag);
             if (spec.alt) prefix = "0o";
             break;
-        default: std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(mag)); break;
+        default: digits = fmt::format("{}", mag); break;
     }
-    digits = buf;
     if (spec.precision >= 0 && digits.size() < static_cast<std::size_t>(spec.precision)) {
         digits.insert(0, spec.precision - digits.size(), '0');
     }
