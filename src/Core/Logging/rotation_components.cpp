@@ -76,15 +76,28 @@ public:
 }  // namespace
 
 platform::logging::TimeOfDay parse_time(std::string_view text) {
-    platform::logging::TimeOfDay t;
-    char extra = 0;
-    const std::string s(text);
-    const int n = std::sscanf(s.c_str(), "%2d:%2d:%2d%c", &t.hour, &t.minute, &t.second, &extra);
-    if ((n != 2 && n != 3) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
-        t.second > 59) {
-        throw std::invalid_argument("not a time of day: " + platform::quote_text(text) + " (expected HH:MM or HH:MM:SS)");
+    int fields[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t i = 0;
+    bool ok = true;
+    while (ok && count < 3) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 2) {
+            value = value * 10 + (text[i++] - '0');
+            ++digits;
+        }
+        ok = digits > 0;
+        fields[count++] = value;
+        if (i == text.size() || !ok) break;
+        ok = text[i++] == ':';
     }
-    return t;
+    ok = ok && i == text.size() && count >= 2 && fields[0] < 24 && fields[1] < 60 && fields[2] < 60;
+    if (!ok) {
+        throw std::invalid_argument("not a time of day: " + platform::quote_text(text) +
+                                    " (expected HH:MM or HH:MM:SS)");
+    }
+    return platform::logging::TimeOfDay{fields[0], fields[1], fields[2]};
 }
 
 std::function<std::unique_ptr<Compressor>()> compressor_creator(const platform::Value& compression) {
