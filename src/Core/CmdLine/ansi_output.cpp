@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Core/Win/terminal.hpp"
+
 namespace core::cmdline {
 
 std::string AnsiStripper::feed(std::string_view text) {
@@ -85,13 +87,8 @@ bool keeps_ansi(bool terminal, const std::optional<std::string>& no_color, const
     return terminal;
 }
 
-std::optional<int> columns_from_environment() {
-    const char* columns = std::getenv("COLUMNS");
-    if (columns == nullptr) return std::nullopt;
-    char* end = nullptr;
-    const long n = std::strtol(columns, &end, 10);
-    if (end == columns || *end != '\0' || n <= 0 || n >= 100000) return std::nullopt;
-    return static_cast<int>(n);
-}
+bool is_terminal(int fd) { return core::win::is_terminal(fd == 2 ? "stderr" : "stdout"); }
+
+int console_columns() { return core::win::width(); }
 
 }  // namespace core::cmdline

@@ -32,9 +32,6 @@ bool keeps_ansi(bool is_terminal, const std::optional<std::string>& no_color,
 /// Whether the standard stream with that descriptor (1 or 2) is a terminal.
 bool is_terminal(int fd);
 
-/// COLUMNS when it holds a positive number.
-std::optional<int> columns_from_environment();
-
 /// The console's column count: COLUMNS when it holds a positive number, else the width of the
 /// terminal on standard output, else 80.
 int console_columns();

@@ -1,6 +1,3 @@
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -69,14 +66,7 @@ struct AnsiOutputGuard::Impl {
     std::streambuf* clog_buf = nullptr;
 };
 
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
-int console_columns() {
-    if (const auto columns = columns_from_environment()) return *columns;
-    winsize size{};
-    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
 
 namespace {
 bool install(FilteredStream& stream, FILE*& global, bool line_buffered) {
