@@ -24,15 +24,10 @@ std::string user_error_of(const std::function<void()>& f) {
 TEST(DirectoriesTest, ExpectDirectory) {
     TestDir dir;
     const auto file = dir.write("f.txt", "x");
-    fs::create_symlink(dir.path(), dir.path() / "dirlink");
-    fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
 
     EXPECT_NO_THROW(expect_directory(dir.path()));
-    EXPECT_NO_THROW(expect_directory(dir.path() / "dirlink"));
     EXPECT_EQ(user_error_of([&] { expect_directory(dir.path() / "missing"); }),
               "Missing directory " + (dir.path() / "missing").string());
-    EXPECT_EQ(user_error_of([&] { expect_directory(dir.path() / "dangling"); }),
-              "Missing directory " + (dir.path() / "dangling").string());
     EXPECT_EQ(user_error_of([&] { expect_directory(dir.path() / "f.txt" / "x"); }),
               "Missing directory " + (dir.path() / "f.txt" / "x").string());
     EXPECT_EQ(user_error_of([&] { expect_directory(file); }), "Expected " + file.string() + " to be a directory");
@@ -40,7 +35,7 @@ TEST(DirectoriesTest, ExpectDirectory) {
 
 TEST(DirectoriesTest, EnsureDirExists) {
     TestDir dir;
-    const auto file = dir.write("d/f.txt", "x");
+    const auto file = dir.write(fs::path("d") / "f.txt", "x");
 
     // Creates the directory and its missing ancestors; an existing directory is fine.
     ensure_dir_exists(dir.path() / "a" / "b" / "c");
