@@ -5,6 +5,10 @@
 #endif
 #include <windows.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace platform::logging::detail {
@@ -26,13 +30,11 @@ std::tm broken_down_time(std::time_t t, bool utc) {
 std::time_t local_time_to_epoch(std::tm tm) { return std::mktime(&tm); }
 
 std::string type_name(const std::type_info& type) {
-    // MSVC names are readable already ("class std::runtime_error").
-    std::string name = type.name();
-    for (const char* tag : {"class ", "struct "}) {
-        const std::string t = tag;
-        if (name.rfind(t, 0) == 0) name.erase(0, t.size());
-    }
-    return name;
+    // MinGW's GCC uses the same mangled names as on POSIX systems.
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
