@@ -25,6 +25,15 @@ platform::cli::CommandSettings with_short_help(const char* short_help) {
     return s;
 }
 
+// Absolute against the current directory; "." parts go, links and ".." are left as they are.
+std::filesystem::path absolute_without_dots(const std::filesystem::path& path) {
+    std::filesystem::path result;
+    for (const auto& part : std::filesystem::absolute(path)) {
+        if (part != "." && !part.empty()) result /= part;
+    }
+    return result;
+}
+
 const core::cmdline::CommandOptions ADVANCED{.advanced = true, .cls = {}};
 
 const char* const RAISE_STOP_AND_EXPLORE_HELP =
@@ -84,8 +93,7 @@ void register_extract(core::cmdline::GroupBase& group) {
         const std::filesystem::path dest = params.at("dest_dir").as_path();
         echo_cmdline_call({Value("kelomanager"), Value("extract"), Value(dest.string())});
         const auto indentation = vq::echo_indent().scope();
-        // Made absolute against the current directory, without resolving links or "..".
-        extract(std::filesystem::absolute(dest));
+        extract(absolute_without_dots(dest));
         return Value();
     });
 }
