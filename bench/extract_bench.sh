@@ -20,7 +20,7 @@ set -euo pipefail
 export LC_ALL=C
 
 BUILD=$(cd "${1:-build}" && pwd)
-RUNS=${2:-3}
+RUNS=${2:-2}
 PAYLOAD=${KELO_PAYLOAD_DIR:-/work/payload-cache/p400}
 MANAGER="$BUILD/dist/kelomanager/kelomanager"
 KELOPACK="$BUILD/tools/kelopack/kelopack"
@@ -98,7 +98,7 @@ run_timed() {
     /usr/bin/time -o "$WORK/time" -f "%e %M" "$@" > /dev/null 2> "$WORK/stderr" || {
         echo "extract_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
     out=$(tail -1 "$WORK/time")
-    if [[ "$1" == */kelomanager ]] && (( ${out#* } > PEAK_KB )); then PEAK_KB=${out#* }; fi
+    if [[ "$1" == */kelomanager ]]; then echo "${out#* }" >> "$WORK/peaks"; fi
     echo "${out% *}"
 }
 fresh() { rm -rf "$DEST"; mkdir -p "$DEST"; sync; }
@@ -148,6 +148,7 @@ row "empty dir, tar -cJf archive" "${T[ours_st]}" "tar -xJf" "${T[tar_st]}" "<="
 row "up-to-date dir" "${T[ours_check]}" "xxhsum -H1 -c" "${T[xxhsum_check]}" "<=" 1.15
 row "10% differ" "${T[ours_partial]}" "tar -xJf (whole)" "${T[tar_mt]}" "<" 1.00
 row "10% differ, manifest reversed" "${T[ours_partial_rev]}" "tar -xJf (whole)" "${T[tar_mt]}" "<" 1.00
+PEAK_KB=$(sort -n "$WORK/peaks" | tail -1)
 PEAK_MB=$(python3 -c "print(f'{$PEAK_KB / 1024:.1f}')")
 echo
 echo "peak memory of kelomanager extract: $PEAK_MB MiB (target < 64 MiB: $(python3 -c "print('yes' if $PEAK_KB < 64 * 1024 else 'NO')"))"

@@ -24,7 +24,11 @@ std::optional<std::size_t> extract_archive(const fs::path& archive_path, std::op
     throw std::logic_error("unknown archive type");
 }
 
-void extract(const fs::path& dest, const std::optional<fs::path>& source_dir) {
+void extract(const fs::path& given_dest, const std::optional<fs::path>& source_dir) {
+    // "." components say nothing ("/d/." is "/d"); ".." and links stay as given.
+    fs::path dest;
+    for (const auto& part : given_dest)
+        if (part != "." && !part.empty()) dest /= part;
     inform("Extracting Ostrel binaries to " + dest.string() + "...");
     std::optional<std::size_t> result;
     {

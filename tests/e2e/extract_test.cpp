@@ -292,7 +292,7 @@ TEST_F(Extract, SevenZipArchiveMadeByThe7zTool) {
 
 TEST_F(Extract, ArchiveTypeNullEndsAbnormallyAfterTheFirstLine) {
     Dist dist(tmp_.path() / "dist");
-    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::overwrite_existing);
+    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string manifest = read_text(dist.velkor() / "manifest.json");
     const std::string lzma = R"("archive_type": "lzma")";
     manifest.replace(manifest.find(lzma), lzma.size(), R"("archive_type": null)");
@@ -310,7 +310,7 @@ TEST_F(Extract, ArchiveTypeNullEndsAbnormallyAfterTheFirstLine) {
 
 TEST_F(Extract, ManifestPathLeavingTheDestinationIsRefusedBeforeWriting) {
     Dist dist(tmp_.path() / "dist");
-    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::overwrite_existing);
+    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string manifest = read_text(dist.velkor() / "manifest.json");
     const std::string key = "\"" + entries_.back().path + "\"";
     manifest.replace(manifest.find(key), key.size(), "\"../escaped.dll\"");
@@ -324,7 +324,7 @@ TEST_F(Extract, ManifestPathLeavingTheDestinationIsRefusedBeforeWriting) {
 
 TEST_F(Extract, DamagedArchiveEndsInTheFailureList) {
     Dist dist(tmp_.path() / "dist");
-    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::overwrite_existing);
+    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path archive = dist.velkor() / "Ostrel.tar.xz";
     const std::string bytes = read_text(archive);
     write_text(archive, bytes.substr(0, bytes.size() * 3 / 4));
