@@ -21,7 +21,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DKELO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	# Warnings are enforced by the normal build: GCC 12 warns inside <regex> only when sanitizing.
+	cmake -S . -B $(ASAN_BUILD) -DKELO_WERROR=OFF -DKELO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
