@@ -1,10 +1,10 @@
 #include "Core/App/confidential.hpp"
 
-#include <fmt/format.h>
 
 #include <functional>
 #include <stdexcept>
 
+#include "Core/TextTools/str_format.hpp"
 #include "Core/dict_processor.hpp"
 
 namespace core::app {
@@ -39,102 +39,10 @@ private:
     const void* object_;
 };
 
-std::string format_field(const Value& v, std::string_view conversion, std::string_view spec) {
-    if (conversion == "r") return spec.empty() ? v.repr() : format_field(Value(v.repr()), "", spec);
-    if (conversion == "s") return spec.empty() ? v.str() : format_field(Value(v.str()), "", spec);
-    if (!conversion.empty()) throw std::invalid_argument("Unknown conversion specifier " + std::string(conversion));
-    if (spec.empty()) return v.str();
-    const std::string pattern = "{:" + std::string(spec) + "}";
-    try {
-        switch (v.kind()) {
-            case Value::Kind::Int: return fmt::format(fmt::runtime(pattern), v.as_int());
-            case Value::Kind::Float: return fmt::format(fmt::runtime(pattern), v.as_float());
-            case Value::Kind::Decimal: return fmt::format(fmt::runtime(pattern), v.as_decimal().to_double());
-            default: return fmt::format(fmt::runtime(pattern), v.str());
-        }
-    } catch (const fmt::format_error& e) {
-        throw std::invalid_argument("Invalid format specifier '" + std::string(spec) + "' for " + v.type_name() +
-                                    ": " + e.what());
-    }
-}
-
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace
 
 std::string format_template(std::string_view format, const std::vector<Value>& args, const Mapping& kwargs) {
-    std::string out;
-    std::size_t next_auto = 0;
-    bool used_auto = false;
-    bool used_manual = false;
-    std::size_t i = 0;
-    while (i < format.size()) {
-        const char c = format[i];
-        if (c == '}') {
-            if (i + 1 < format.size() && format[i + 1] == '}') {
-                out += '}';
-                i += 2;
-                continue;
-            }
-            throw std::invalid_argument("Single '}' encountered in format string");
-        }
-        if (c != '{') {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '{') {
-            out += '{';
-            i += 2;
-            continue;
-        }
-        const std::size_t close = format.find('}', i + 1);
-        if (close == std::string_view::npos) throw std::invalid_argument("Single '{' encountered in format string");
-        const std::string_view field = format.substr(i + 1, close - i - 1);
-        if (field.find('{') != std::string_view::npos)
-            throw std::invalid_argument("Nested replacement fields are not supported in format strings");
-        std::string_view name = field;
-        std::string_view spec;
-        std::string_view conversion;
-        if (const auto colon = name.find(':'); colon != std::string_view::npos) {
-            spec = name.substr(colon + 1);
-            name = name.substr(0, colon);
-        }
-        if (const auto bang = name.find('!'); bang != std::string_view::npos) {
-            conversion = name.substr(bang + 1);
-            name = name.substr(0, bang);
-        }
-        const Value* arg = nullptr;
-        std::size_t index = 0;
-        if (name.empty()) {
-            if (used_manual)
-                throw std::invalid_argument("cannot switch from manual field specification to automatic field numbering");
-            used_auto = true;
-            index = next_auto++;
-        } else if (all_digits(name)) {
-            if (used_auto)
-                throw std::invalid_argument("cannot switch from automatic field numbering to manual field specification");
-            used_manual = true;
-            index = std::stoul(std::string(name));
-        } else {
-            arg = kwargs.find(Value(name));
-            if (arg == nullptr) throw std::out_of_range("Missing named format argument '" + std::string(name) + "'");
-        }
-        if (arg == nullptr) {
-            if (index >= args.size())
-                throw std::out_of_range("Replacement index " + std::to_string(index) +
-                                        " out of range for positional args tuple");
-            arg = &args[index];
-        }
-        out += format_field(*arg, conversion, spec);
-        i = close + 1;
-    }
-    return out;
+    return texttools::format_fields(format, platform::List(args), kwargs);
 }
 
 bool is_confidential(const Value& value) { return value.object_as<Confidential>() != nullptr; }
