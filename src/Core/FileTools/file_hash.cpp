@@ -19,11 +19,14 @@ void update_hash_with_file(Digest& digest, const std::filesystem::path& path) {
 void update_hash_with_stream(Digest& digest, ByteReader& stream) {
     // Left uninitialised: every byte handed on was just read into it.
     const auto buffer = std::make_unique_for_overwrite<std::byte[]>(HASH_BUFFER_SIZE);
-    const std::span<std::byte> view(buffer.get(), HASH_BUFFER_SIZE);
+    update_hash_with_stream(digest, stream, std::span<std::byte>(buffer.get(), HASH_BUFFER_SIZE));
+}
+
+void update_hash_with_stream(Digest& digest, ByteReader& stream, std::span<std::byte> buffer) {
     for (;;) {
-        const std::optional<std::size_t> n = stream.readinto(view);
+        const std::optional<std::size_t> n = stream.readinto(buffer);
         if (!n || *n == 0) return;
-        digest.update(std::span<const std::byte>(view.first(*n)));
+        digest.update(std::span<const std::byte>(buffer.first(*n)));
     }
 }
 

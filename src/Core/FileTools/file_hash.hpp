@@ -30,5 +30,7 @@ void update_hash_with_file(Digest& digest, const std::filesystem::path& path);
 /// Feeds `stream` to `digest` until a read returns 0 bytes or nothing, through one buffer of
 /// HASH_BUFFER_SIZE bytes that the digest reads in place.
 void update_hash_with_stream(Digest& digest, ByteReader& stream);
+/// The same through the caller's `buffer`, for loops over many files that keep one buffer.
+void update_hash_with_stream(Digest& digest, ByteReader& stream, std::span<std::byte> buffer);
 
 }  // namespace core::filetools

@@ -17,11 +17,17 @@ public:
     virtual std::optional<std::size_t> readinto(std::span<std::byte> buffer) = 0;
 };
 
+/// Whether opening a path whose last component is a symbolic link opens its target.
+enum class FinalLink { follow, refuse };
+
 /// A file opened read-only; closed when destroyed, on every path.
 class RawFile final : public ByteReader {
 public:
-    /// Opens `path`; throws std::filesystem::filesystem_error naming the path on failure.
-    explicit RawFile(const std::filesystem::path& path);
+    /// Opens `path`; throws std::filesystem::filesystem_error naming the path on failure. With
+    /// `refuse`, a last component that is a symbolic link is either refused here or opened as
+    /// itself (then regular_file_size() says it is not a regular file), and opening never waits
+    /// on a pipe.
+    explicit RawFile(const std::filesystem::path& path, FinalLink links = FinalLink::follow);
     ~RawFile() override;
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
@@ -29,6 +35,11 @@ public:
     /// Reads as the OS gives it (retrying interrupted reads); throws
     /// std::filesystem::filesystem_error on a read error.
     std::optional<std::size_t> readinto(std::span<std::byte> buffer) override;
+
+    /// The size of the opened file when it is a regular file, nullopt for anything else
+    /// (directory, device, pipe, link); asks the open handle, not the path, so nothing can be
+    /// swapped in between.
+    std::optional<std::uint64_t> regular_file_size() const;
 
 private:
     std::filesystem::path path_;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +15,14 @@ namespace {
 }
 }  // namespace
 
-RawFile::RawFile(const std::filesystem::path& path) : path_(path) {
+RawFile::RawFile(const std::filesystem::path& path, FinalLink links) : path_(path) {
+    const int flags = O_RDONLY | O_CLOEXEC | (links == FinalLink::refuse ? O_NOFOLLOW | O_NONBLOCK : 0);
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw_file_error("cannot open file", path);
     handle_ = fd;
-    // Tells the kernel to read ahead generously; a failure changes nothing but speed.
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 RawFile::~RawFile() {
@@ -37,6 +37,13 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
         throw_file_error("cannot read file", path_);
     }
+}
+
+std::optional<std::uint64_t> RawFile::regular_file_size() const {
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle_), &st) != 0) throw_file_error("cannot query file", path_);
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 }  // namespace core::filetools

@@ -18,9 +18,13 @@ namespace {
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-RawFile::RawFile(const std::filesystem::path& path) : path_(path) {
+RawFile::RawFile(const std::filesystem::path& path, FinalLink links) : path_(path) {
+    // With FILE_FLAG_OPEN_REPARSE_POINT a link is opened as itself; regular_file_size() then
+    // tells it apart by its reparse-point attribute.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
+                        (links == FinalLink::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                 nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot open file", path);
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
@@ -37,6 +41,14 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
         throw_file_error("cannot read file", path_);
     }
     return static_cast<std::size_t>(got);
+}
+
+std::optional<std::uint64_t> RawFile::regular_file_size() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(as_handle(handle_), &info)) throw_file_error("cannot query file", path_);
+    if (GetFileType(as_handle(handle_)) != FILE_TYPE_DISK) return std::nullopt;
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return std::nullopt;
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
 }  // namespace core::filetools
