@@ -1,0 +1,68 @@
+#include "kelomanager/file_check.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Core/FileTools/file_hash.hpp"
+#include "kelomanager/archive_test_support.hpp"
+
+namespace kelomanager {
+namespace {
+
+namespace fs = std::filesystem;
+using core::filetools::RelPath;
+
+void write(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+FileInfo info_of(const std::string& content) {
+    const testing::TempDir scratch;
+    write(scratch / "f", content);
+    return FileInfo{static_cast<std::int64_t>(content.size()), core::filetools::file_hash(scratch / "f"), {}};
+}
+
+// Many more entries than there are worker threads, so that every kind of fault lands on
+// some worker, and the answer must still come in manifest order. Symbolic links are POSIX ones.
+TEST(FilesToBeDecompressed, FindsEveryKindOfBadFileInManifestOrder) {
+    const testing::TempDir dest;
+    const fs::path root = dest.path();
+    FileInfos infos;
+    std::vector<std::string> expected_bad;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i);
+        const std::string content = "content of " + name;
+        infos.insert_or_assign(RelPath(name), info_of(content));
+        switch (i % 8) {
+            case 0: break;                                                          // missing
+            case 1: write(root / name, content + "!"); break;                       // other size
+            case 2: write(root / name, std::string(content.size(), 'x')); break;    // same size, other bytes
+            case 3:                                                                 // link to a good copy
+                write(root / "elsewhere" / name, content);
+                fs::create_directories((root / name).parent_path());
+                fs::create_symlink(root / "elsewhere" / name, root / name);
+                break;
+            case 4: fs::create_directories(root / name); break;                     // a directory
+            default: write(root / name, content); continue;                         // good
+        }
+        expected_bad.push_back(name);
+    }
+    // A good file below a linked directory is bad too: the link is replaced, not trusted.
+    write(root / "real/inner", "inner");
+    fs::create_directory_symlink(root / "real", root / "linked");
+    infos.insert_or_assign(RelPath("linked/inner"), info_of("inner"));
+    expected_bad.push_back("linked/inner");
+
+    std::vector<std::string> bad;
+    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.push_back(e.first.str()); });
+    EXPECT_THAT(bad, ::testing::ElementsAreArray(expected_bad));
+    EXPECT_TRUE(files_to_be_decompressed(FileInfos{}, root).empty());
+}
+
+}  // namespace
+}  // namespace kelomanager
