@@ -8,7 +8,7 @@
 # KELO_PAYLOAD_DIR (default /work/payload-cache/p400); when missing it is built there once, which
 # takes a while. kelopack's own archive of the tree is made once beside it.
 #
-# Cases (each the best of RUNS runs, page cache warm):
+# Cases (each the best of RUNS runs, the up-to-date check of at least 15; page cache warm):
 #   empty dir, kelopack archive   extract vs tar -xJf            (target <= 0.65)
 #                                 extract vs tar -I 'xz -T0' -xf (target <= 1.00)
 #   empty dir, tar -cJf archive   extract vs tar -xJf            (target <= 1.05)
@@ -93,13 +93,15 @@ cat "$PACKED/Ostrel.tar.xz" "$PAYLOAD/payload.tar.xz" > /dev/null
 DEST="$WORK/dest"
 PEAK_KB=0
 # run_timed CMD... : wall seconds of one run; records the peak resident memory of kelomanager runs
+# (wall time from bash's microsecond clock: /usr/bin/time rounds to 10 ms, too coarse for the check)
 run_timed() {
-    local out
-    /usr/bin/time -o "$WORK/time" -f "%e %M" "$@" > /dev/null 2> "$WORK/stderr" || {
+    local start end
+    start=$EPOCHREALTIME
+    /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
         echo "extract_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
-    out=$(tail -1 "$WORK/time")
-    if [[ "$1" == */kelomanager ]]; then echo "${out#* }" >> "$WORK/peaks"; fi
-    echo "${out% *}"
+    end=$EPOCHREALTIME
+    if [[ "$1" == */kelomanager ]]; then tail -1 "$WORK/time" >> "$WORK/peaks"; fi
+    python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
 }
 fresh() { rm -rf "$DEST"; mkdir -p "$DEST"; sync; }
 best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
@@ -111,7 +113,7 @@ declare -A T
 measure() {  # measure KEY SETUP CMD... : best of RUNS
     local key=$1 setup=$2; shift 2
     local times=()
-    for ((i = 0; i < RUNS; i++)); do
+    for ((i = 0; i < ${MEASURE_RUNS:-$RUNS}; i++)); do
         $setup
         times+=("$(run_timed "$@")")
     done
@@ -126,8 +128,9 @@ measure tar_t0 fresh tar -I 'xz -T0' -xf "$PACKED/Ostrel.tar.xz" -C "$DEST"
 measure ours_st fresh "$ST" -q extract "$DEST"
 measure tar_st fresh tar -xJf "$PAYLOAD/payload.tar.xz" -C "$DEST"
 fresh; "$MT" -q extract "$DEST" > /dev/null
-measure ours_check true "$MT" -q extract "$DEST"
-measure xxhsum_check true bash -c "cd '$DEST' && xxhsum -H1 -q -c '$WORK/sums.xxh64'"
+# The check takes a tenth of a second: more runs, so that the best is not a lucky one-off.
+MEASURE_RUNS=$((RUNS > 15 ? RUNS : 15)) measure ours_check true "$MT" -q extract "$DEST"
+MEASURE_RUNS=$((RUNS > 15 ? RUNS : 15)) measure xxhsum_check true bash -c "cd '$DEST' && exec xxhsum -H1 -q -c '$WORK/sums.xxh64'"
 measure ours_partial full_then_damage "$MT" -q extract "$DEST"
 measure ours_partial_rev full_then_damage "$REV" -q extract "$DEST"
 "$MT" -q extract "$DEST" > /dev/null && (cd "$DEST" && xxhsum -H1 -q -c "$WORK/sums.xxh64") \
@@ -137,7 +140,7 @@ ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2
 row() {  # row CASE OURS REFNAME REF TARGET_OP TARGET
     local r; r=$(ratio "$2" "$4")
     local ok; ok=$(python3 -c "import sys; r,t=float(sys.argv[1]),float(sys.argv[3]); print('yes' if (r<=t if sys.argv[2]=='<=' else r<t) else 'NO')" "$r" "$5" "$6")
-    printf '| %-34s | %7.2f | %-24s | %7.2f | %5s | %s %-4s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "$5" "$6" "$ok"
+    printf '| %-34s | %9.3f | %-24s | %7.3f | %5s | %s %-4s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "$5" "$6" "$ok"
 }
 echo
 echo "| case                               | extract s | reference                | ref s   | ratio | target  | ok  |"
