@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "Core/FileTools/path_text.hpp"
 #include "kelomanager/file_paths.hpp"
 #include "kelomanager/xz_decoding_source.hpp"
 
@@ -53,7 +54,7 @@ ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path) {
     archive* a = reader.handle();
     archive_read_support_format_tar(a);
     if (archive_read_open(a, client, nullptr, read_xz, nullptr) != ARCHIVE_OK)
-        throw ArchiveReadError("Cannot open " + path.string() + ": " + error_text(a));
+        throw ArchiveReadError("Cannot open " + core::filetools::path_to_utf8(path) + ": " + error_text(a));
     return reader;
 }
 
@@ -62,7 +63,7 @@ ArchiveReader ArchiveReader::open_7z(const std::filesystem::path& path) {
     archive* a = reader.handle();
     archive_read_support_format_7zip(a);
     if (archive_read_open_path(a, path, 1 << 16) != ARCHIVE_OK)
-        throw ArchiveReadError("Cannot open " + path.string() + ": " + error_text(a));
+        throw ArchiveReadError("Cannot open " + core::filetools::path_to_utf8(path) + ": " + error_text(a));
     return reader;
 }
 
@@ -71,7 +72,7 @@ archive_entry* ArchiveReader::next_entry() {
     const int r = archive_read_next_header(archive_.get(), &entry);
     if (r == ARCHIVE_EOF) return nullptr;
     // A warning (such as a name that cannot be converted to the locale) still gives a usable header.
-    if (r < ARCHIVE_WARN) throw ArchiveReadError("Cannot read " + path_.string() + ": " + error_text(archive_.get()));
+    if (r < ARCHIVE_WARN) throw ArchiveReadError("Cannot read " + core::filetools::path_to_utf8(path_) + ": " + error_text(archive_.get()));
     return entry;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Core/CmdLine/path_types.hpp"
+#include "Core/FileTools/path_text.hpp"
 #include "Core/Inspect/stop_and_explore.hpp"
 #include "Core/errors.hpp"
 #include "kelomanager/echo_cmdline_call.hpp"
@@ -91,7 +92,7 @@ void register_extract(core::cmdline::GroupBase& group) {
         "dest_dir", platform::cli::ArgumentSettings{.type = core::cmdline::DIR(), .metavar = "DEST_DIR"})};
     group.command("extract", settings)([](Context&, const platform::Mapping& params) -> Value {
         const std::filesystem::path dest = params.at("dest_dir").as_path();
-        echo_cmdline_call({Value("kelomanager"), Value("extract"), Value(dest.string())});
+        echo_cmdline_call({Value("kelomanager"), Value("extract"), Value(core::filetools::path_to_utf8(dest))});
         const auto indentation = vq::echo_indent().scope();
         extract(absolute_without_dots(dest));
         return Value();

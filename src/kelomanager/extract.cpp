@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Core/FileTools/path_text.hpp"
 #include "Core/resource_path.hpp"
 #include "kelomanager/extract_log.hpp"
 #include "kelomanager/program_names.hpp"
@@ -29,7 +30,7 @@ void extract(const fs::path& given_dest, const std::optional<fs::path>& source_d
     fs::path dest;
     for (const auto& part : given_dest)
         if (part != "." && !part.empty()) dest /= part;
-    inform("Extracting Ostrel binaries to " + dest.string() + "...");
+    inform("Extracting Ostrel binaries to " + core::filetools::path_to_utf8(dest) + "...");
     std::optional<std::size_t> result;
     {
         const auto indent = vq::echo_indent().scope();

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "Core/FileTools/path_text.hpp"
 #include "Core/interrupt.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/safe_disk_writer.hpp"
@@ -39,7 +40,7 @@ void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unorder
     } catch (const ArchiveReadError& e) {
         archive_error = e.what();
     }
-    const std::string missing = archive_error.empty() ? "Not found in " + reader.path().string() : archive_error;
+    const std::string missing = archive_error.empty() ? "Not found in " + core::filetools::path_to_utf8(reader.path()) : archive_error;
     for (const auto& name : wanted) done(name, missing);
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Core/FileTools/path_text.hpp"
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/extract.hpp"
@@ -30,11 +31,11 @@ void extract_7z(const fs::path& archive_path, const fs::path& dest, const Update
             listener(ExtractEvent::FileWritten, static_cast<std::int64_t>(size));
         });
     } catch (const ArchiveReadError& e) {
-        log.error("%s", "Error extracting " + archive_path.string() + ": " + e.what());
-        failed.push_back(archive_path.string());
+        log.error("%s", "Error extracting " + core::filetools::path_to_utf8(archive_path) + ": " + e.what());
+        failed.push_back(core::filetools::path_to_utf8(archive_path));
     } catch (const std::system_error& e) {
-        log.error("%s", "Error extracting into " + dest.string() + ": " + e.what());
-        failed.push_back(dest.string());
+        log.error("%s", "Error extracting into " + core::filetools::path_to_utf8(dest) + ": " + e.what());
+        failed.push_back(core::filetools::path_to_utf8(dest));
     }
     listener(ExtractEvent::PostProcess);
     // Files the archive could not give are a failure, never a success.

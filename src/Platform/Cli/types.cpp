@@ -52,8 +52,10 @@ std::optional<bool> parse_bool_word(const std::string& text) {
 }
 
 Value PathType::convert(const Value& raw) const {
-    const Path path = raw.is_path() ? raw.as_path() : Path(raw.str());
-    const std::string text = path.string();
+    // Arguments are UTF-8 text, which a path takes only from a u8string on Windows.
+    const std::string raw_text = raw.is_path() ? std::string() : raw.str();
+    const Path path = raw.is_path() ? raw.as_path() : Path(std::u8string(raw_text.begin(), raw_text.end()));
+    const std::string text = Value(path).str();
     const char* kind = settings_.file_okay && !settings_.dir_okay   ? "File"
                        : settings_.dir_okay && !settings_.file_okay ? "Directory"
                                                                     : "Path";
