@@ -29,7 +29,13 @@ void replace_file(const std::filesystem::path& from, const std::filesystem::path
         return;
     }
     // A running program, or a file open without delete sharing, cannot be replaced or removed,
-    // but it can be renamed: move it out of the way and put the new file under its name.
+    // but it can be renamed: move it out of the way and put the new file under its name. A
+    // directory in the way is refused, as it would be on POSIX.
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ec = {static_cast<int>(refused), std::system_category()};
+        return;
+    }
     const auto aside = aside_name(to);
     if (!::MoveFileExW(to.c_str(), aside.c_str(), 0)) {
         ec = {static_cast<int>(refused), std::system_category()};
