@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace core {
 namespace {
@@ -28,6 +29,8 @@ TEST(DigestTest, BothFamiliesByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Windows' CNG has SHA-3 only on its newest releases (and not under wine).
+        if (std::string_view(c.name) == "sha3_256" && !algorithms_available().contains(c.name)) continue;
         // Initial data and later updates add up to the same input.
         EXPECT_EQ(new_digest(c.name, bytes("abc"))->hexdigest(), c.hex_of_abc);
         const auto split = new_digest(c.name, bytes("a"), DigestOptions{.usedforsecurity = false});

@@ -37,7 +37,10 @@ TEST(CoreJson, ConversionsAndDefaults) {
     DateTime naive{2020, 1, 2, 3, 4, 5, 0, std::nullopt};
     const Value data = Mapping{{"set", Tuple{{1, 2}}}, {"path", Path("dir/f.txt")}, {"when", t},
                                {"naive", naive}, {Path("k"), "caf\xC3\xA9"}, {"empty", List{}}};
-    const std::string expected_path = Path("dir/f.txt").make_preferred().string();
+    // JSON escapes the backslashes of a Windows path.
+    std::string expected_path;
+    for (const char c : Path("dir/f.txt").make_preferred().string())
+        expected_path += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_EQ(cj::dumps(data),
               "{\n"
               "    \"set\": [\n        1,\n        2\n    ],\n"

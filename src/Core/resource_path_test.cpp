@@ -64,7 +64,9 @@ TEST_F(ResourcePathTest, StartedThroughPathAndASymbolicLink) {
     if (std::getenv("KELO_RESOURCE_PROBE") != nullptr) GTEST_SKIP();
     const fs::path self = *platform::dirs::running_executable_path();
     filetools::TestDir dir;
-    fs::create_symlink(self, dir.path() / "kelo-probe");
+    std::error_code no_links;
+    fs::create_symlink(self, dir.path() / "kelo-probe", no_links);
+    if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
     const std::string command = "PATH='" + dir.path().string() +
                                 "':\"$PATH\" KELO_RESOURCE_PROBE=1 kelo-probe "
                                 "--gtest_filter=ResourcePathTest.ChildProbe 2>&1";

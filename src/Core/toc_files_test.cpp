@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/test_dir.hpp"
 #include "Core/json.hpp"
 
@@ -39,7 +40,9 @@ TEST(TocFilesTest, GatherFiles) {
     dir.write("root/sub/deeper/d.yaml", "");
     dir.write("outside/e.yaml", "");
     fs::create_directories(root / "empty");
-    fs::create_symlink(dir.path() / "outside" / "e.yaml", root / "sub" / "link.yaml");
+    std::error_code no_links;
+    fs::create_symlink(dir.path() / "outside" / "e.yaml", root / "sub" / "link.yaml", no_links);
+    if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
     fs::create_symlink(dir.path() / "nowhere.yaml", root / "dangling.yaml");
     fs::create_directory_symlink(dir.path() / "outside", root / "dirlink");
 
@@ -68,12 +71,17 @@ TEST(TocFilesTest, FilesPlacedIn) {
 TEST(TocFilesTest, WriteAndReadBack) {
     TestDir dir;
     const fs::path file = dir.path() / "toc.json";
-    const Toc one{{fs::path("/src/data/caf\xc3\xa9.yaml"), RelPath("config")}};
+    const fs::path source = filetools::utf8_to_path("/src/data/caf\xc3\xa9.yaml");
+    const Toc one{{source, RelPath("config")}};
     write_toc_file(one, file);
+    // Sources are written with the platform's separators, which JSON escapes on Windows.
+    std::string source_text;
+    for (const char c : filetools::native_text(source))
+        source_text += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_EQ(read_all(file),
               "[\n"
               "    [\n"
-              "        \"/src/data/caf\xc3\xa9.yaml\",\n"
+              "        \"" + source_text + "\",\n"
               "        \"config\"\n"
               "    ]\n"
               "]");

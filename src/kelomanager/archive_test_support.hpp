@@ -2,6 +2,7 @@
 // Test fixtures: temporary directories, small files, archives with crafted members.
 #include <archive.h>
 #include <archive_entry.h>
+#include <lzma.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,6 +61,48 @@ inline std::string read_text(const fs::path& path) {
 inline void shell(const std::string& command) {
     const int rc = std::system(command.c_str());
     ASSERT_EQ(rc, 0) << command;
+}
+
+/// Whether a command-line tool answers `probe` (such as "xz --version") with success; tests that
+/// check our output with another tool skip those checks where it is missing (Windows).
+inline bool tool_available(const std::string& probe) {
+    const fs::path sink = fs::temp_directory_path() / "kelo-tool-probe";
+    const bool found = std::system((probe + " > \"" + sink.string() + "\" 2>&1").c_str()) == 0;
+    std::error_code ec;
+    fs::remove(sink, ec);
+    return found;
+}
+
+/// `data` compressed to the xz format, in one block (`block_size` 0, as a single-threaded
+/// encoder makes it) or in blocks of `block_size` bytes with their sizes in the block headers
+/// (as multi-threaded encoders make them).
+inline std::string xz_compress(const std::string& data, std::uint64_t block_size = 0) {
+    lzma_stream strm = LZMA_STREAM_INIT;
+    lzma_ret ret = LZMA_OK;
+    if (block_size == 0) {
+        ret = lzma_easy_encoder(&strm, 1, LZMA_CHECK_CRC64);
+    } else {
+        lzma_mt mt{};
+        mt.threads = 2;
+        mt.block_size = block_size;
+        mt.preset = 1;
+        mt.check = LZMA_CHECK_CRC64;
+        ret = lzma_stream_encoder_mt(&strm, &mt);
+    }
+    if (ret != LZMA_OK) throw std::runtime_error("cannot start the xz encoder");
+    const std::unique_ptr<lzma_stream, void (*)(lzma_stream*)> guard(&strm, lzma_end);
+    std::string out;
+    char buffer[1 << 16];
+    strm.next_in = reinterpret_cast<const std::uint8_t*>(data.data());
+    strm.avail_in = data.size();
+    do {
+        strm.next_out = reinterpret_cast<std::uint8_t*>(buffer);
+        strm.avail_out = sizeof buffer;
+        ret = lzma_code(&strm, LZMA_FINISH);
+        if (ret != LZMA_OK && ret != LZMA_STREAM_END) throw std::runtime_error("xz encoding failed");
+        out.append(buffer, sizeof buffer - strm.avail_out);
+    } while (ret != LZMA_STREAM_END);
+    return out;
 }
 
 /// One member of a crafted archive.

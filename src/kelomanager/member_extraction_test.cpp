@@ -58,7 +58,9 @@ TEST(ExtractMembers, ReplacesSymbolicLinksInsteadOfFollowingThem) {
     testing::write_text(outside / "b.txt", "keep too");
     const fs::path dest = tmp / "dest";
     fs::create_directories(dest);
-    fs::create_symlink(outside / "victim.txt", dest / "a.txt");  // a link where a file belongs
+    std::error_code no_links;
+    fs::create_symlink(outside / "victim.txt", dest / "a.txt", no_links);  // a link where a file belongs
+    if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
     fs::create_directory_symlink(outside, dest / "sub");          // a link where a directory belongs
 
     const auto results = extract(tmp / "a.tar.xz", dest, {"a.txt", "sub/b.txt"});

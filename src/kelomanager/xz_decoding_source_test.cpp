@@ -32,12 +32,12 @@ std::string read_all(XzDecodingSource& source) {
 TEST(XzDecodingSource, DecodesSingleBlockMultiBlockAndConcatenatedFiles) {
     const TempDir dir;
     const std::string data = sample_data(3 * XzDecodingSource::CHUNK_SIZE + 777);
-    testing::write_text(dir / "data", data);
-    const std::string d = dir.path().string();
-    testing::shell("xz -1 -T1 -c '" + d + "/data' > '" + d + "/one.xz'");
-    testing::shell("xz -1 -T2 --block-size=65536 -c '" + d + "/data' > '" + d + "/many.xz'");
-    testing::shell("cat '" + d + "/one.xz' '" + d + "/many.xz' > '" + d + "/both.xz'");
-    testing::shell("printf '' | xz -c > '" + d + "/empty.xz'");
+    const std::string one = testing::xz_compress(data);
+    const std::string many = testing::xz_compress(data, 65536);
+    testing::write_text(dir / "one.xz", one);
+    testing::write_text(dir / "many.xz", many);
+    testing::write_text(dir / "both.xz", one + many);
+    testing::write_text(dir / "empty.xz", testing::xz_compress(""));
 
     struct Case { const char* file; std::string expected; };
     for (const Case& c : {Case{"one.xz", data}, Case{"many.xz", data}, Case{"both.xz", data + data},
@@ -51,10 +51,7 @@ TEST(XzDecodingSource, DecodesSingleBlockMultiBlockAndConcatenatedFiles) {
 TEST(XzDecodingSource, DamagedInputIsAnErrorNotAShortRead) {
     const TempDir dir;
     const std::string data = sample_data(1 << 20);
-    testing::write_text(dir / "data", data);
-    const std::string d = dir.path().string();
-    testing::shell("xz -1 -T2 --block-size=65536 -c '" + d + "/data' > '" + d + "/good.xz'");
-    const std::string good = testing::read_text(dir / "good.xz");
+    const std::string good = testing::xz_compress(data, 65536);
 
     std::string flipped = good;
     flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
@@ -71,9 +68,7 @@ TEST(XzDecodingSource, DamagedInputIsAnErrorNotAShortRead) {
 
 TEST(XzDecodingSource, StopsCleanlyWhenAbandonedEarly) {
     const TempDir dir;
-    testing::write_text(dir / "data", sample_data(6 * XzDecodingSource::CHUNK_SIZE));
-    const std::string d = dir.path().string();
-    testing::shell("xz -1 -T2 --block-size=65536 -c '" + d + "/data' > '" + d + "/many.xz'");
+    testing::write_text(dir / "many.xz", testing::xz_compress(sample_data(6 * XzDecodingSource::CHUNK_SIZE), 65536));
     for (int i = 0; i < 20; ++i) {
         XzDecodingSource source(dir / "many.xz");
         if (i % 2) (void)source.next();

@@ -173,8 +173,11 @@ TEST(CliCommands, ExistingFileIsNoDestination) {
     std::ofstream(file) << "x";
     const auto r = km({"extract", file.string()});
     EXPECT_EQ(r.status, 2);
+    // The name is quoted the way debug forms quote text: backslashes (Windows) doubled.
+    std::string quoted;
+    for (const char c : file.string()) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_EQ(r.out, "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
-                     "Error: Invalid value for 'DEST_DIR': Directory '" + file.string() + "' is a file.\n");
+                     "Error: Invalid value for 'DEST_DIR': Directory '" + quoted + "' is a file.\n");
 }
 
 TEST(CliFailures, UserErrorsEndWithStatusOne) {
@@ -191,7 +194,7 @@ TEST(CliFailures, UnexpectedErrorsEndAbnormallyWithAReport) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Unexpected error: std::runtime_error: Test Exception\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Stack trace"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("kelomanager::register_force_error"), std::string::npos) << r.err;
+    // That the frames name the throwing function is checked on POSIX only (cli_posix_test.cpp).
 
     const auto d = km({"-d", "force-user-error"});
     EXPECT_EQ(d.status, 3);

@@ -30,6 +30,17 @@ std::string utf8(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
+std::filesystem::path path_from_utf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::filesystem::path with_exe_suffix(const std::filesystem::path& program) {
+    if (std::filesystem::exists(program)) return program;
+    std::filesystem::path exe = program;
+    exe += ".exe";
+    return std::filesystem::exists(exe) ? exe : program;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::size_t start = 0;

@@ -28,6 +28,9 @@ struct RunOptions {
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const RunOptions& options = {});
 
+/// Whether the tests run on a POSIX system (false on Windows).
+bool is_posix();
+
 /// The manager as laid out by the build.
 std::filesystem::path kelomanager_exe();
 
@@ -46,6 +49,12 @@ private:
 
 /// A path as UTF-8 text (path::string() uses the ANSI code page on Windows).
 std::string utf8(const std::filesystem::path& path);
+
+/// The path named by UTF-8 text.
+std::filesystem::path path_from_utf8(const std::string& text);
+
+/// `program`, or on Windows the same name with ".exe" when only that exists.
+std::filesystem::path with_exe_suffix(const std::filesystem::path& program);
 
 /// Splits text into lines at "\n" (a final "\n" gives no empty last line).
 std::vector<std::string> lines(const std::string& text);

@@ -47,6 +47,8 @@ std::vector<std::string> build_environment(const RunOptions& options) {
 
 }  // namespace
 
+bool is_posix() { return true; }
+
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const RunOptions& options) {
     Pipe in, out, err;

@@ -132,6 +132,8 @@ std::string drop_cr_before_lf(const std::string& text) {
 
 }  // namespace
 
+bool is_posix() { return false; }
+
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const RunOptions& options) {
     Pipe in(true), out(false), err(false);

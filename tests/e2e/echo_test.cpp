@@ -27,6 +27,10 @@ RunOptions console_env(std::map<std::string, std::optional<std::string>> extra =
     return options;
 }
 
+// Whether pseudo-terminal runs are possible: script(1) exists on POSIX systems only (under wine,
+// "/usr/bin/script" names the host's file through drive Z:, which cannot run it).
+bool has_terminal_runner() { return e2e::is_posix() && std::filesystem::exists(SCRIPT); }
+
 // Runs a command line on a pseudo-terminal; what the terminal showed comes back as `out`.
 RunResult run_on_terminal(const std::string& command_line) {
     return e2e::run(SCRIPT, {"script", "-qec", command_line, "/dev/null"}, console_env());
@@ -58,6 +62,7 @@ TEST(Echo, QuietNopWritesNothing) {
 }
 
 TEST(Echo, NopWritesDoingNothingInBoldOnATerminal) {
+    if (!has_terminal_runner()) GTEST_SKIP() << "needs script(1) for a pseudo-terminal (POSIX only)";
     if (!std::filesystem::exists(SCRIPT)) GTEST_SKIP() << "no script(1) to make a pseudo-terminal";
     const RunResult result = run_on_terminal(e2e::utf8(e2e::kelomanager_exe()) + " n");
     EXPECT_EQ(result.status, 0);
@@ -65,6 +70,7 @@ TEST(Echo, NopWritesDoingNothingInBoldOnATerminal) {
 }
 
 TEST(Progress, OnATerminalTheBarIsIndentedRedrawnInPlaceAndRemovedWhenTransient) {
+    if (!has_terminal_runner()) GTEST_SKIP() << "needs script(1) for a pseudo-terminal (POSIX only)";
     if (!std::filesystem::exists(SCRIPT)) GTEST_SKIP() << "no script(1) to make a pseudo-terminal";
     ASSERT_TRUE(std::filesystem::exists(progress_bench())) << "build the progress_bench target";
     const RunResult result = run_on_terminal(e2e::utf8(progress_bench()) + " show 40");
@@ -83,6 +89,7 @@ TEST(Progress, OnATerminalTheBarIsIndentedRedrawnInPlaceAndRemovedWhenTransient)
 }
 
 TEST(Progress, OnATerminalALastingBarStaysInItsFinalState) {
+    if (!has_terminal_runner()) GTEST_SKIP() << "needs script(1) for a pseudo-terminal (POSIX only)";
     if (!std::filesystem::exists(SCRIPT)) GTEST_SKIP() << "no script(1) to make a pseudo-terminal";
     ASSERT_TRUE(std::filesystem::exists(progress_bench())) << "build the progress_bench target";
     const RunResult result = run_on_terminal(e2e::utf8(progress_bench()) + " show 7 lasting");

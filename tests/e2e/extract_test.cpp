@@ -38,6 +38,15 @@ void write_text(const fs::path& path, const std::string& text) {
 
 void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
+// Whether a command-line tool answers `probe` with success (the checking tools are missing on Windows).
+bool tool_available(const std::string& probe) {
+    const fs::path sink = fs::temp_directory_path() / "kelo-e2e-tool-probe";
+    const bool found = std::system((probe + " > \"" + e2e::utf8(sink) + "\" 2>&1").c_str()) == 0;
+    std::error_code ec;
+    fs::remove(sink, ec);
+    return found;
+}
+
 std::string quoted(const fs::path& path) { return "'" + e2e::utf8(path) + "'"; }
 
 // One manifest entry, read from the manifest's fixed layout.
@@ -106,7 +115,7 @@ std::string joined(const std::vector<std::string>& lines) {
 /// A copy of the manager with a payload of its own beside it.
 class Dist {
 public:
-    explicit Dist(const fs::path& root) : exe_(root / "kelomanager"), velkor_(root / ".kelomanager/_velkor") {
+    explicit Dist(const fs::path& root) : exe_(root / e2e::kelomanager_exe().filename()), velkor_(root / ".kelomanager/_velkor") {
         fs::create_directories(velkor_);
         fs::copy_file(e2e::kelomanager_exe(), exe_);
     }
@@ -139,7 +148,8 @@ protected:
         return e2e::run(exe, args, run_options);
     }
 
-    // Every file matches the manifest: content by xxhsum, size, and the time to the microsecond.
+    // Every file matches the manifest: content (that of the packed tree, and its digest by
+    // xxhsum where that tool is installed), size, and the time to the microsecond.
     void expect_matches_manifest(const std::vector<Entry>& entries) {
         std::string sums;
         for (const auto& e : entries) {
@@ -147,7 +157,9 @@ protected:
             const FileStamp s = stamp(dest_ / e.path);
             EXPECT_EQ(s.mtime_ns, manifest_time_us(e.mtime) * 1000) << e.path << " " << e.mtime;
             EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dest_ / e.path)), e.size) << e.path;
+            EXPECT_TRUE(s.content == read_text(DEMO_TREE / e.path)) << e.path;  // no diff of large texts
         }
+        if (!tool_available("xxhsum --version")) return;
         write_text(tmp_.path() / "sums.xxh64", sums);
         shell("cd " + quoted(dest_) + " && xxhsum -H1 -q -c " + quoted(tmp_.path() / "sums.xxh64") + " 2>&1");
     }
@@ -180,6 +192,38 @@ TEST_F(Extract, EmptyDirectoryThenSecondRun) {
               "    Extracting Ostrel binaries to " + dest + "...\n"
               "        Checking existing files...\n"
               "    Binaries already extracted.\n");
+}
+
+// A destination deeper than Windows' classic 260-character limit, with names outside ASCII, from
+// both kinds of archive packed by the release tool.
+TEST_F(Extract, LongNonAsciiDestinationFromTarXzAnd7z) {
+    const std::string name = "\xc3\x9c" "bersicht-\xd0\xba\xd0\xb0\xd1\x82\xd0\xb0\xd0\xbb\xd0\xbe\xd0\xb3-"
+                             "\xe7\x9b\xae\xe5\xbd\x95-0123456789";  // Übersicht-каталог-目录-0123456789
+    fs::path deep = tmp_.path();
+    while (deep.native().size() <= 300) deep /= e2e::path_from_utf8(name);
+    for (const char* format : {"tar.xz", "7z"}) {
+        SCOPED_TRACE(format);
+        Dist dist(tmp_.path() / (std::string("dist-") + format));
+        const auto pack = e2e::run(e2e::with_exe_suffix(KELOPACK),
+                                   {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE), e2e::utf8(dist.velkor()), "--format", format});
+        ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+        dest_ = deep / format;
+        const auto first = extract({}, dist.exe());
+        ASSERT_EQ(first.status, 0) << first.out << first.err;
+        EXPECT_THAT(visible_lines(first.out), Contains("    Binaries extracted successfully."));
+        EXPECT_THAT(visible_lines(first.out), Contains("    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "..."));
+        const auto entries = manifest_entries(dist.velkor() / "manifest.json");
+        if (std::string(format) == "tar.xz") {
+            expect_matches_manifest(entries);
+        } else {  // the 7z extractor takes no times from the manifest
+            for (const auto& e : entries) EXPECT_TRUE(read_text(dest_ / e.path) == read_text(DEMO_TREE / e.path)) << e.path;
+        }
+        // A 7z payload is extracted whole every time, without checks.
+        const auto second = extract({}, dist.exe());
+        ASSERT_EQ(second.status, 0) << second.out << second.err;
+        EXPECT_THAT(visible_lines(second.out), Contains(std::string(format) == "7z" ? "    Binaries extracted successfully."
+                                                                                   : "    Binaries already extracted."));
+    }
 }
 
 TEST_F(Extract, OnlyTheFileWithOtherContentIsReplaced) {
@@ -268,7 +312,9 @@ TEST_F(Extract, LinksInTheDestinationAreReplacedNotFollowed) {
     write_text(outside / "victim", "keep");
     const Entry& file = entries_.front();
     fs::create_directories((dest_ / file.path).parent_path());
-    fs::create_symlink(outside / "victim", dest_ / file.path);
+    std::error_code no_links;
+    fs::create_symlink(outside / "victim", dest_ / file.path, no_links);
+    if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
     const auto run = extract();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(read_text(outside / "victim"), "keep");
@@ -277,6 +323,7 @@ TEST_F(Extract, LinksInTheDestinationAreReplacedNotFollowed) {
 }
 
 TEST_F(Extract, SevenZipArchiveMadeByThe7zTool) {
+    if (!tool_available("7z i")) GTEST_SKIP() << "the 7z tool is missing (Windows)";
     Dist dist(tmp_.path() / "dist");
     shell(quoted(KELOPACK) + " archive " + quoted(DEMO_TREE) + " " + quoted(dist.velkor()) + " --format 7z > /dev/null");
     fs::remove(dist.velkor() / "Ostrel.7z");

@@ -75,14 +75,15 @@ TEST(Kelopack, TarXzArchiveIsMultiBlockAndMatchesItsManifest) {
     ASSERT_EQ(manifest.binaries.size(), 60u);
     expect_archive_matches(manifest, tmp / "tree", read_members(kelomanager::ArchiveReader::open_tar_xz(tmp / "out/Ostrel.tar.xz")));
 
+    const auto& [first_path, first] = *manifest.binaries.begin();
+    EXPECT_EQ(first.mtime.to_unix_microseconds(),
+              core::filetools::get_file_utc_mtime(tmp / "tree" / first_path).to_unix_microseconds());
+
+    if (!kelomanager::testing::tool_available("xz --version")) GTEST_SKIP() << "the xz and tar tools that check the archive are missing";
     const std::string robot = command_output("xz -lv --robot '" + (tmp / "out/Ostrel.tar.xz").string() + "'");
     const auto totals = robot.find("totals\t");
     ASSERT_NE(totals, std::string::npos) << robot;
     EXPECT_GE(std::stoi(robot.substr(robot.find('\t', totals + 7) + 1)), 6) << "several blocks: " << robot;
-
-    const auto& [first_path, first] = *manifest.binaries.begin();
-    EXPECT_EQ(first.mtime.to_unix_microseconds(),
-              core::filetools::get_file_utc_mtime(tmp / "tree" / first_path).to_unix_microseconds());
     EXPECT_EQ(command_output("tar -tJf '" + (tmp / "out/Ostrel.tar.xz").string() + "' | head -1"), first_path.str() + "\n")
         << "a standard tar reads it";
 }
@@ -102,6 +103,7 @@ TEST(Kelopack, SevenZipArchiveIsReadableByThe7zTool) {
     EXPECT_EQ(manifest.archive_type, kelomanager::ArchiveType::SevenZip);
     expect_archive_matches(manifest, tmp / "tree", read_members(kelomanager::ArchiveReader::open_7z(tmp / "tree/pack.7z")),
                            false);
+    if (!kelomanager::testing::tool_available("7z i")) GTEST_SKIP() << "the 7z tool that checks the archive is missing";
     EXPECT_THAT(command_output("7z t '" + (tmp / "tree/pack.7z").string() + "'"), HasSubstr("Everything is Ok"));
 }
 
