@@ -40,20 +40,23 @@ TEST(TocFilesTest, GatherFiles) {
     dir.write("root/sub/deeper/d.yaml", "");
     dir.write("outside/e.yaml", "");
     fs::create_directories(root / "empty");
+    // Links to a file are gathered, dangling links and linked directories are not. Where links
+    // cannot be made (Windows without the privilege, wine) the rest is still checked.
     std::error_code no_links;
     fs::create_symlink(dir.path() / "outside" / "e.yaml", root / "sub" / "link.yaml", no_links);
-    if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
-    fs::create_symlink(dir.path() / "nowhere.yaml", root / "dangling.yaml");
-    fs::create_directory_symlink(dir.path() / "outside", root / "dirlink");
+    if (!no_links) fs::create_symlink(dir.path() / "nowhere.yaml", root / "dangling.yaml", no_links);
+    if (!no_links) fs::create_directory_symlink(dir.path() / "outside", root / "dirlink", no_links);
+    const bool links = !no_links;
 
-    EXPECT_EQ(sorted(gather_files(root, "*.yaml")), sorted({
-                                                        {root / ".hidden.yaml", RelPath()},
-                                                        {root / "a.yaml", RelPath()},
-                                                        {root / "sub" / "C.YAML", RelPath("sub")},
-                                                        {root / "sub" / "deeper" / "d.yaml", RelPath("sub/deeper")},
-                                                        {root / "sub" / "link.yaml", RelPath("sub")},
-                                                    }));
-    EXPECT_EQ(gather_files(root).size(), 6U);  // the five above and b.txt
+    Toc yaml{
+        {root / ".hidden.yaml", RelPath()},
+        {root / "a.yaml", RelPath()},
+        {root / "sub" / "C.YAML", RelPath("sub")},
+        {root / "sub" / "deeper" / "d.yaml", RelPath("sub/deeper")},
+    };
+    if (links) yaml.push_back({root / "sub" / "link.yaml", RelPath("sub")});
+    EXPECT_EQ(sorted(gather_files(root, "*.yaml")), sorted(yaml));
+    EXPECT_EQ(gather_files(root).size(), yaml.size() + 1);  // and b.txt
     EXPECT_EQ(gather_files(root, "?.TXT"), (Toc{{root / "b.txt", RelPath()}}));
     EXPECT_TRUE(gather_files(dir.path() / "missing").empty());
 }
