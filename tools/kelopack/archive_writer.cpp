@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Core/App/utf8_locale.hpp"
 #include "kelomanager/file_paths.hpp"
 
 namespace kelopack {
@@ -84,6 +85,7 @@ void write_members(archive* a, const fs::path& source_dir, const std::vector<cor
 
 void write_archive(const fs::path& source_dir, const std::vector<core::filetools::RelPath>& files, const fs::path& output,
                    ArchiveFormat format, const XzOptions& xz) {
+    core::app::use_utf8_character_type();  // names outside ASCII pass through it
     try {
         // The sink outlives the archive handle, whose destruction may still write to it.
         std::unique_ptr<XzEncodingSink> sink;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Core/FileTools/file_times.hpp"
+#include "Core/FileTools/path_text.hpp"
 #include "demo_tree.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
@@ -86,6 +87,27 @@ TEST(Kelopack, TarXzArchiveIsMultiBlockAndMatchesItsManifest) {
     EXPECT_GE(std::stoi(robot.substr(robot.find('\t', totals + 7) + 1)), 6) << "several blocks: " << robot;
     EXPECT_EQ(command_output("tar -tJf '" + (tmp / "out/Ostrel.tar.xz").string() + "' | head -1"), first_path.str() + "\n")
         << "a standard tar reads it";
+}
+
+// Test binaries run in the plain "C" locale, as a build machine often does.
+TEST(Kelopack, NamesOutsideAsciiInTheCLocale) {
+    const TempDir tmp;
+    kelomanager::testing::write_text(tmp / "tree/plain.txt", "x");
+    fs::create_directories(tmp / "tree" / core::filetools::utf8_to_path("dïr"));
+    kelomanager::testing::write_text(tmp / "tree" / core::filetools::utf8_to_path("dïr/fïlé.txt"), "accented");
+    for (const auto format : {ArchiveFormat::TarXz, ArchiveFormat::SevenZip}) {
+        ArchiveJob job;
+        job.source_dir = tmp / "tree";
+        job.output_dir = tmp / (format == ArchiveFormat::TarXz ? "tar" : "7z");
+        job.format = format;
+        const auto manifest = make_archive(job);
+        EXPECT_TRUE(manifest.binaries.contains(core::filetools::RelPath("dïr/fïlé.txt")));
+        const fs::path archive = job.output_dir / manifest.archive_file.str();
+        expect_archive_matches(manifest, tmp / "tree",
+                               read_members(format == ArchiveFormat::TarXz ? kelomanager::ArchiveReader::open_tar_xz(archive)
+                                                                           : kelomanager::ArchiveReader::open_7z(archive)),
+                               format == ArchiveFormat::TarXz);
+    }
 }
 
 TEST(Kelopack, SevenZipArchiveIsReadableByThe7zTool) {
