@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/App/utf8_locale.hpp"
 #include "kelomanager/file_paths.hpp"
 
 namespace kelomanager::testing {
@@ -118,6 +119,7 @@ struct Member {
 
 /// Writes `members` as a tar archive compressed with xz (format "tar.xz") or a 7z archive ("7z").
 inline void write_archive(const fs::path& path, const std::vector<Member>& members, const std::string& format = "tar.xz") {
+    core::app::use_utf8_character_type();  // as kelopack does: names are UTF-8
     const std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
     if (format == "7z") {
         archive_write_set_format_7zip(a.get());
@@ -129,7 +131,7 @@ inline void write_archive(const fs::path& path, const std::vector<Member>& membe
         throw std::runtime_error(archive_error_string(a.get()));
     for (const auto& m : members) {
         const std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
-        archive_entry_copy_pathname(e.get(), m.name.c_str());
+        archive_entry_update_pathname_utf8(e.get(), m.name.c_str());  // names are UTF-8 on every platform
         archive_entry_set_mtime(e.get(), 1000000000, 0);
         switch (m.kind) {
             case Member::File:
@@ -162,7 +164,8 @@ inline void write_archive(const fs::path& path, const std::vector<Member>& membe
 inline std::vector<std::string> list_tree(const fs::path& root) {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        std::string rel = fs::relative(e.path(), root).generic_string();
+        const std::u8string text = fs::relative(e.path(), root).generic_u8string();
+        std::string rel(text.begin(), text.end());
         if (e.is_directory() && !e.is_symlink()) rel += "/";
         out.push_back(rel);
     }

@@ -50,6 +50,16 @@ TEST(ExtractMembers, WritesOnlyTheWantedMembersAndReportsEachOnce) {
     EXPECT_EQ(testing::read_text(dest / "sub/deeper/d.txt"), "delta");
 }
 
+TEST(ExtractMembers, NamesOutsideAsciiAreWrittenAsTheyAreSpelt) {
+    const TempDir tmp;
+    testing::write_archive(tmp / "a.tar.xz", {{"dïr/fïlé.txt", "one"}, {"Ünïcode/日本語.txt", "two"}});
+    const fs::path dest = tmp / "dest";
+    const auto results = extract(tmp / "a.tar.xz", dest, {"dïr/fïlé.txt", "Ünïcode/日本語.txt"});
+    EXPECT_EQ(results.at("dïr/fïlé.txt"), "");
+    EXPECT_EQ(results.at("Ünïcode/日本語.txt"), "");
+    EXPECT_THAT(testing::list_tree(dest), ElementsAre("dïr/", "dïr/fïlé.txt", "Ünïcode/", "Ünïcode/日本語.txt"));
+}
+
 TEST(ExtractMembers, ReplacesSymbolicLinksInsteadOfFollowingThem) {
     const TempDir tmp;
     testing::write_archive(tmp / "a.tar.xz", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});

@@ -5,8 +5,10 @@
 
 #include <system_error>
 
+#include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/replace_file.hpp"
 #include "kelomanager/archive_reader.hpp"
+#include "kelomanager/file_paths.hpp"
 
 namespace kelomanager {
 namespace fs = std::filesystem;
@@ -92,9 +94,12 @@ std::uintmax_t SafeDiskWriter::write_file(archive* reader, archive_entry* entry,
     if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr)
         throw MemberWriteError("Not a regular file in the archive");
     const std::string temp = temp_name(name);
+    // Names are UTF-8 text; on Windows a path made straight from a std::string would read it
+    // in the ANSI code page.
+    const fs::path temp_path = core::filetools::utf8_to_path(temp);
     const std::unique_ptr<archive_entry, EntryFree> out(archive_entry_clone(entry));
     if (!out) throw MemberWriteError("Out of memory");
-    archive_entry_copy_pathname(out.get(), temp.c_str());
+    set_entry_path(out.get(), temp_path);
     archive_entry_set_perm(out.get(), archive_entry_perm(entry) & 0777);
 
     archive* w = writer_.get();
@@ -103,7 +108,7 @@ std::uintmax_t SafeDiskWriter::write_file(archive* reader, archive_entry* entry,
         archive_write_finish_entry(w);
         throw MemberWriteError(text);
     }
-    TempFileGuard guard(temp);
+    TempFileGuard guard(temp_path);
     std::uintmax_t written = 0;
     for (;;) {
         const void* block = nullptr;
@@ -125,7 +130,7 @@ std::uintmax_t SafeDiskWriter::write_file(archive* reader, archive_entry* entry,
     if (archive_write_finish_entry(w) < ARCHIVE_WARN) throw MemberWriteError(error_text(w));
     if (before_rename) before_rename(temp);
     std::error_code ec;
-    core::filetools::replace_file(temp, name, ec);
+    core::filetools::replace_file(temp_path, core::filetools::utf8_to_path(name), ec);
     if (ec) throw MemberWriteError("Cannot move " + temp + " to " + name + ": " + ec.message());
     guard.commit();
     return written;
@@ -135,7 +140,7 @@ void SafeDiskWriter::write_directory(archive_entry* entry, const std::string& na
     check_name(name);
     const std::unique_ptr<archive_entry, EntryFree> out(archive_entry_clone(entry));
     if (!out) throw MemberWriteError("Out of memory");
-    archive_entry_copy_pathname(out.get(), name.c_str());
+    set_entry_path(out.get(), core::filetools::utf8_to_path(name));
     archive_entry_set_perm(out.get(), archive_entry_perm(entry) & 0777);
     archive* w = writer_.get();
     const int r = archive_write_header(w, out.get());
