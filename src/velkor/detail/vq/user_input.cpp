@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "velkor/detail/vq/echo.hpp"
+#include "velkor/detail/vq/echo_state.hpp"
+#include "velkor/detail/vq/hidden_input.hpp"
 
 namespace vq {
 
@@ -32,6 +34,20 @@ std::string detail::read_stdin_line() {
     }
     if (!got_any) throw EndOfInput();
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::string read_input_line(bool hide_input) {
+    if (!hide_input || !detail::reading_stdin()) return detail::read_stdin_line();
+    std::string line;
+    bool hidden = false;
+    {
+        const detail::HiddenInput guard;
+        hidden = guard.active();
+        line = detail::read_stdin_line();
+    }
+    // The Enter that ended the hidden line was not shown either.
+    if (hidden) get_thread_local_echo_state().print_line_chunk("\n");
     return line;
 }
 
