@@ -6,7 +6,7 @@ KELO_WERROR ?= OFF
 DEMO_DIR   ?= demo-ostrel
 CMAKE_FLAGS = -DKELO_WERROR=$(KELO_WERROR)
 
-.PHONY: all deps build test asan demo bench clean windows-deps windows-test
+.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check
 
 all: build
 
@@ -55,6 +55,16 @@ demo: build
 
 bench: build
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b" "$(BUILD)"; done; true
+
+# The style is pinned by .clang-format; CI refuses a tree that differs from it.
+CLANG_FORMAT ?= clang-format-16
+FORMATTED     = git ls-files -z '*.cpp' '*.hpp'
+
+format: deps
+	$(FORMATTED) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check: deps
+	$(FORMATTED) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

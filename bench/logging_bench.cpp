@@ -2,9 +2,9 @@
 // nothing else), to a plain file handler, and to the bzip2 rotating handler.
 // Usage: logging_bench <work-dir> [records]
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,14 +79,14 @@ int main(int argc, char** argv) {
 
     const Rate plain = to_handler(std::make_shared<pl::FileHandler>(dir / "plain.log"), "bench.file", records);
     std::printf("file handler:           %12.0f records/s wall, %12.0f per CPU second (%ld records, %.1f MB)\n",
-                plain.wall, plain.cpu, records,
-                static_cast<double>(fs::file_size(dir / "plain.log")) / 1e6);
+                plain.wall, plain.cpu, records, static_cast<double>(fs::file_size(dir / "plain.log")) / 1e6);
 
     const auto bz2 = std::make_shared<core::logging::RotatingBz2FileHandler>(dir / "rot.log", "a", 0, 0);
     const Rate compressed = to_handler(bz2, "bench.bz2", records);
-    std::printf("bzip2 rotating handler: %12.0f records/s wall, %12.0f per CPU second (%ld records; plain %.1f MB, "
-                "compressed %.1f MB)\n",
-                compressed.wall, compressed.cpu, records, static_cast<double>(fs::file_size(dir / "rot.log")) / 1e6,
-                static_cast<double>(fs::file_size(dir / "rot.log.bz2")) / 1e6);
+    std::printf(
+        "bzip2 rotating handler: %12.0f records/s wall, %12.0f per CPU second (%ld records; plain %.1f MB, "
+        "compressed %.1f MB)\n",
+        compressed.wall, compressed.cpu, records, static_cast<double>(fs::file_size(dir / "rot.log")) / 1e6,
+        static_cast<double>(fs::file_size(dir / "rot.log.bz2")) / 1e6);
     return 0;
 }

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     const std::string json = text.str();
     std::size_t files = 0;
     const double parse = best_ms(runs, [&] { files += platform::json::parse(json).as_mapping().size(); });
-    const double whole = best_ms(runs, [&] { files += kelomanager::from_json<kelomanager::ArchiveManifest>(json).binaries.size(); });
+    const double whole =
+        best_ms(runs, [&] { files += kelomanager::from_json<kelomanager::ArchiveManifest>(json).binaries.size(); });
     std::printf("json parse %.2f ms, whole manifest %.2f ms (%zu bytes)\n", parse, whole, json.size());
     return files == 0 ? 1 : 0;
 }

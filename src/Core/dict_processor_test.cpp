@@ -49,7 +49,9 @@ struct Config : Object {
     explicit Config(Mapping m) : entries(std::move(m)) {}
     std::string class_name() const override { return "Test.Config"; }
     const Mapping* mapping_view() const override { return &entries; }
-    std::shared_ptr<const Object> rebuild_mapping(Mapping m) const override { return std::make_shared<Config>(std::move(m)); }
+    std::shared_ptr<const Object> rebuild_mapping(Mapping m) const override {
+        return std::make_shared<Config>(std::move(m));
+    }
 };
 
 struct Seq : Object {
@@ -57,7 +59,9 @@ struct Seq : Object {
     explicit Seq(std::vector<Value> v) : items(std::move(v)) {}
     std::string class_name() const override { return "Test.Seq"; }
     const std::vector<Value>* sequence_view() const override { return &items; }
-    std::shared_ptr<const Object> rebuild_sequence(std::vector<Value> v) const override { return std::make_shared<Seq>(std::move(v)); }
+    std::shared_ptr<const Object> rebuild_sequence(std::vector<Value> v) const override {
+        return std::make_shared<Seq>(std::move(v));
+    }
 };
 
 struct Inner : Object {
@@ -81,10 +85,10 @@ TEST(ProcessDict, HooksRunBottomUpAndBracketEachItem) {
     const Value in = Mapping{{"a", List{1, "xy"}}, {"b", Mapping{}}};
     const Value out = core::process_dict(t, in);
     const std::vector<std::string> expected = {
-        "push 'a'",         "push 0",       "scalar ('a', 0) 1", "item ('a', 0)",  "seq_item 0",
-        "pop",              "push 1",       "scalar ('a', 1) 'xy'", "item ('a', 1)", "seq_item 1",
-        "pop",              "seq ('a',) 2", "item ('a',)",       "dict_item 'a'",  "pop",
-        "push 'b'",         "dict ('b',) 0", "item ('b',)",      "dict_item 'b'",  "pop",
+        "push 'a'",  "push 0",        "scalar ('a', 0) 1",    "item ('a', 0)", "seq_item 0",
+        "pop",       "push 1",        "scalar ('a', 1) 'xy'", "item ('a', 1)", "seq_item 1",
+        "pop",       "seq ('a',) 2",  "item ('a',)",          "dict_item 'a'", "pop",
+        "push 'b'",  "dict ('b',) 0", "item ('b',)",          "dict_item 'b'", "pop",
         "dict () 2",
     };
     EXPECT_EQ(t.calls, expected);
@@ -133,10 +137,9 @@ TEST(ProcessDict, DroppedElementsKeepInputIndexesInPaths) {
     const Value out = core::process_dict(p, List{"a", "b", "c"});
     EXPECT_EQ(out, Value(List{"b", "c"}));
     const std::vector<std::string> expected = {
-        "push 0", "scalar (0,) 'a'", "item (0,)", "pop",
-        "push 1", "scalar (1,) 'b'", "item (1,)", "seq_item 1", "pop",
-        "push 2", "scalar (2,) 'c'", "item (2,)", "seq_item 2", "pop",
-        "seq () 2",
+        "push 0",          "scalar (0,) 'a'", "item (0,)",  "pop", "push 1",
+        "scalar (1,) 'b'", "item (1,)",       "seq_item 1", "pop", "push 2",
+        "scalar (2,) 'c'", "item (2,)",       "seq_item 2", "pop", "seq () 2",
     };
     EXPECT_EQ(p.calls, expected);
 }

@@ -15,9 +15,9 @@ namespace {
 // Names that other tools spell with underscores, mapped to libcrypto's spelling.
 const std::map<std::string, std::string>& underscore_aliases() {
     static const std::map<std::string, std::string> aliases{
-        {"sha3_224", "SHA3-224"},     {"sha3_256", "SHA3-256"},     {"sha3_384", "SHA3-384"},
-        {"sha3_512", "SHA3-512"},     {"sha512_224", "SHA512-224"}, {"sha512_256", "SHA512-256"},
-        {"blake2b", "BLAKE2B-512"},   {"blake2s", "BLAKE2S-256"},
+        {"sha3_224", "SHA3-224"},   {"sha3_256", "SHA3-256"},     {"sha3_384", "SHA3-384"},
+        {"sha3_512", "SHA3-512"},   {"sha512_224", "SHA512-224"}, {"sha512_256", "SHA512-256"},
+        {"blake2b", "BLAKE2B-512"}, {"blake2s", "BLAKE2S-256"},
     };
     return aliases;
 }
@@ -87,9 +87,8 @@ void collect_names(EVP_MD* md, void* arg) {
         md,
         [](const char* name, void* data) {
             std::string lower(name);
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-                return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            });
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
             // Object identifiers ("2.16.840...") are names too, but nobody asks for those.
             if (!lower.empty() && (lower[0] < '0' || lower[0] > '9')) {
                 static_cast<std::set<std::string>*>(data)->insert(lower);

@@ -18,9 +18,8 @@ namespace {
 
 const std::map<std::string, const wchar_t*>& cng_names() {
     static const std::map<std::string, const wchar_t*> names{
-        {"md4", BCRYPT_MD4_ALGORITHM},       {"md5", BCRYPT_MD5_ALGORITHM},
-        {"sha1", BCRYPT_SHA1_ALGORITHM},     {"sha256", BCRYPT_SHA256_ALGORITHM},
-        {"sha384", BCRYPT_SHA384_ALGORITHM}, {"sha512", BCRYPT_SHA512_ALGORITHM},
+        {"md4", BCRYPT_MD4_ALGORITHM},       {"md5", BCRYPT_MD5_ALGORITHM},       {"sha1", BCRYPT_SHA1_ALGORITHM},
+        {"sha256", BCRYPT_SHA256_ALGORITHM}, {"sha384", BCRYPT_SHA384_ALGORITHM}, {"sha512", BCRYPT_SHA512_ALGORITHM},
     };
     return names;
 }
@@ -61,10 +60,10 @@ public:
         // BCryptHashData takes at most a ULONG per call.
         while (!data.empty()) {
             const std::size_t n = std::min<std::size_t>(data.size(), 0x40000000);
-            check(BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(hash_.get()),
-                                 reinterpret_cast<PUCHAR>(const_cast<std::byte*>(data.data())),
-                                 static_cast<ULONG>(n), 0),
-                  "BCryptHashData");
+            check(
+                BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(hash_.get()),
+                               reinterpret_cast<PUCHAR>(const_cast<std::byte*>(data.data())), static_cast<ULONG>(n), 0),
+                "BCryptHashData");
             data = data.subspan(n);
         }
     }

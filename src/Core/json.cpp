@@ -3,8 +3,8 @@
 #include <istream>
 #include <iterator>
 #include <optional>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "Core/class_name.hpp"
 

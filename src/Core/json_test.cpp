@@ -36,7 +36,7 @@ TEST(CoreJson, ConversionsAndDefaults) {
     DateTime t{2017, 7, 14, 2, 40, 0, 123456, 0};
     DateTime naive{2020, 1, 2, 3, 4, 5, 0, std::nullopt};
     const Value data = Mapping{{"set", Tuple{{1, 2}}}, {"path", Path("dir/f.txt")}, {"when", t},
-                               {"naive", naive}, {Path("k"), "caf\xC3\xA9"}, {"empty", List{}}};
+                               {"naive", naive},       {Path("k"), "caf\xC3\xA9"},  {"empty", List{}}};
     // JSON escapes the backslashes of a Windows path.
     std::string expected_path;
     for (const char c : Path("dir/f.txt").make_preferred().string())
@@ -44,12 +44,14 @@ TEST(CoreJson, ConversionsAndDefaults) {
     EXPECT_EQ(cj::dumps(data),
               "{\n"
               "    \"set\": [\n        1,\n        2\n    ],\n"
-              "    \"path\": \"" + expected_path + "\",\n"
-              "    \"when\": \"2017-07-14T02:40:00.123456+00:00\",\n"
-              "    \"naive\": \"2020-01-02T03:04:05\",\n"
-              "    \"k\": \"caf\xC3\xA9\",\n"
-              "    \"empty\": []\n"
-              "}");
+              "    \"path\": \"" +
+                  expected_path +
+                  "\",\n"
+                  "    \"when\": \"2017-07-14T02:40:00.123456+00:00\",\n"
+                  "    \"naive\": \"2020-01-02T03:04:05\",\n"
+                  "    \"k\": \"caf\xC3\xA9\",\n"
+                  "    \"empty\": []\n"
+                  "}");
     cj::DumpOptions ascii;
     ascii.ensure_ascii = true;
     EXPECT_EQ(cj::dumps(Value("caf\xC3\xA9"), ascii), "\"caf\\u00e9\"");

@@ -84,10 +84,12 @@ TEST(TocFilesTest, WriteAndReadBack) {
     EXPECT_EQ(read_all(file),
               "[\n"
               "    [\n"
-              "        \"" + source_text + "\",\n"
-              "        \"config\"\n"
-              "    ]\n"
-              "]");
+              "        \"" +
+                  source_text +
+                  "\",\n"
+                  "        \"config\"\n"
+                  "    ]\n"
+                  "]");
 
     const Toc placed = files_placed_in(
         {{dir.path() / "a.txt", RelPath()}, {dir.path() / "sub" / "b.txt", RelPath("sub")}}, RelPath("data"));

@@ -12,7 +12,9 @@ std::string AppVersion::full() const {
 }
 
 AppVersion parse_app_version(const std::string& text) {
-    const auto bad = [&] { return std::invalid_argument("Invalid version '" + text + "': expected MAJOR.MINOR[ PATCH]"); };
+    const auto bad = [&] {
+        return std::invalid_argument("Invalid version '" + text + "': expected MAJOR.MINOR[ PATCH]");
+    };
     const std::size_t blank = text.find(' ');
     const std::string numbers = text.substr(0, blank);
     const std::size_t dot = numbers.find('.');

@@ -72,7 +72,9 @@ archive_entry* ArchiveReader::next_entry() {
     const int r = archive_read_next_header(archive_.get(), &entry);
     if (r == ARCHIVE_EOF) return nullptr;
     // A warning (such as a name that cannot be converted to the locale) still gives a usable header.
-    if (r < ARCHIVE_WARN) throw ArchiveReadError("Cannot read " + core::filetools::path_to_utf8(path_) + ": " + error_text(archive_.get()));
+    if (r < ARCHIVE_WARN)
+        throw ArchiveReadError("Cannot read " + core::filetools::path_to_utf8(path_) + ": " +
+                               error_text(archive_.get()));
     return entry;
 }
 

@@ -2,19 +2,19 @@
 // Test fixtures: temporary directories, small files, archives with crafted members.
 #include <archive.h>
 #include <archive_entry.h>
-#include <lzma.h>
 #include <gtest/gtest.h>
+#include <lzma.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
-#include <utility>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/App/utf8_locale.hpp"
@@ -118,7 +118,8 @@ struct Member {
 };
 
 /// Writes `members` as a tar archive compressed with xz (format "tar.xz") or a 7z archive ("7z").
-inline void write_archive(const fs::path& path, const std::vector<Member>& members, const std::string& format = "tar.xz") {
+inline void write_archive(const fs::path& path, const std::vector<Member>& members,
+                          const std::string& format = "tar.xz") {
     core::app::use_utf8_character_type();  // as kelopack does: names are UTF-8
     const std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
     if (format == "7z") {
@@ -127,8 +128,7 @@ inline void write_archive(const fs::path& path, const std::vector<Member>& membe
         archive_write_set_format_pax_restricted(a.get());
         archive_write_add_filter_xz(a.get());
     }
-    if (archive_write_open_path(a.get(), path) != ARCHIVE_OK)
-        throw std::runtime_error(archive_error_string(a.get()));
+    if (archive_write_open_path(a.get(), path) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a.get()));
     for (const auto& m : members) {
         const std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
         archive_entry_update_pathname_utf8(e.get(), m.name.c_str());  // names are UTF-8 on every platform
@@ -153,7 +153,8 @@ inline void write_archive(const fs::path& path, const std::vector<Member>& membe
                 archive_entry_copy_hardlink(e.get(), m.link.c_str());
                 break;
         }
-        if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN) throw std::runtime_error(archive_error_string(a.get()));
+        if (archive_write_header(a.get(), e.get()) < ARCHIVE_WARN)
+            throw std::runtime_error(archive_error_string(a.get()));
         if (m.kind == Member::File && !m.content.empty())
             archive_write_data(a.get(), m.content.data(), m.content.size());
     }

@@ -63,7 +63,9 @@ core::cmdline::Group& kelomanager_group() {
             return platform::Value();
         };
         const core::cmdline::ExceptionLogger logger = exception_logger();
-        s.on_exception = [logger](const std::exception_ptr& error) { return core::cmdline::handle_user_error(error, logger); };
+        s.on_exception = [logger](const std::exception_ptr& error) {
+            return core::cmdline::handle_user_error(error, logger);
+        };
         s.make_command_decorator = [](const std::string& name, const platform::cli::CommandSettings&) {
             return log_command_call(entry_point_logger().getChild(name), name);
         };

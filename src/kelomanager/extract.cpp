@@ -40,7 +40,8 @@ void extract(const fs::path& given_dest, const std::optional<fs::path>& source_d
         log.debug("Reading manifest file %s", manifest_path);
         const auto manifest = read_manifest_file<ArchiveManifest>(manifest_path);
         const fs::path archive_path = source / manifest.archive_file;
-        log.info("Extracting %s files from %s to %s", static_cast<std::int64_t>(manifest.binaries.size()), archive_path, dest);
+        log.info("Extracting %s files from %s to %s", static_cast<std::int64_t>(manifest.binaries.size()), archive_path,
+                 dest);
         result = extract_archive(archive_path, manifest.archive_type, dest, manifest);
     }
     inform(result && *result == 0 ? "Binaries already extracted." : "Binaries extracted successfully.");

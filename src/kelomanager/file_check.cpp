@@ -60,7 +60,8 @@ private:
 class ExistingFileCheck {
 public:
     explicit ExistingFileCheck(fs::path root)
-        : root_(std::move(root)), parents_(root_),
+        : root_(std::move(root)),
+          parents_(root_),
           buffer_(std::make_unique_for_overwrite<std::byte[]>(core::filetools::HASH_BUFFER_SIZE)) {}
 
     bool is_bad(const core::filetools::RelPath& rel, const FileInfo& expected) {

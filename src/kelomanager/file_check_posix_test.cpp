@@ -39,16 +39,16 @@ TEST(FilesToBeDecompressed, FindsEveryKindOfBadFileInManifestOrder) {
         const std::string content = "content of " + name;
         infos.insert_or_assign(RelPath(name), info_of(content));
         switch (i % 8) {
-            case 0: break;                                                          // missing
-            case 1: write(root / name, content + "!"); break;                       // other size
-            case 2: write(root / name, std::string(content.size(), 'x')); break;    // same size, other bytes
-            case 3:                                                                 // link to a good copy
+            case 0: break;                                                        // missing
+            case 1: write(root / name, content + "!"); break;                     // other size
+            case 2: write(root / name, std::string(content.size(), 'x')); break;  // same size, other bytes
+            case 3:                                                               // link to a good copy
                 write(root / "elsewhere" / name, content);
                 fs::create_directories((root / name).parent_path());
                 fs::create_symlink(root / "elsewhere" / name, root / name);
                 break;
-            case 4: fs::create_directories(root / name); break;                     // a directory
-            default: write(root / name, content); continue;                         // good
+            case 4: fs::create_directories(root / name); break;  // a directory
+            default: write(root / name, content); continue;      // good
         }
         expected_bad.push_back(name);
     }

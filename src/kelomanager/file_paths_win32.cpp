@@ -21,6 +21,8 @@ int archive_write_open_path(archive* a, const std::filesystem::path& path) {
     return archive_write_open_filename_w(a, path.c_str());
 }
 
-void set_entry_path(archive_entry* entry, const std::filesystem::path& path) { archive_entry_copy_pathname_w(entry, path.c_str()); }
+void set_entry_path(archive_entry* entry, const std::filesystem::path& path) {
+    archive_entry_copy_pathname_w(entry, path.c_str());
+}
 
 }  // namespace kelomanager

@@ -14,6 +14,7 @@ namespace kelomanager {
 /// `max_lines` lines follow the first one.
 std::string format_in_lines(const std::optional<std::string>& prefix, const std::vector<std::string>& items,
                             const std::string& delimiter, std::optional<std::size_t> max_lines, const std::string& noun,
-                            const std::optional<std::string>& plural = std::nullopt, const std::string& indent = "    ");
+                            const std::optional<std::string>& plural = std::nullopt,
+                            const std::string& indent = "    ");
 
 }  // namespace kelomanager

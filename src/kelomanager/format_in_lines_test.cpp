@@ -18,7 +18,12 @@ std::string lines(std::size_t from, std::size_t to) {
 }
 
 TEST(FormatInLines, CountsAndCutsTheList) {
-    struct Case { std::optional<std::string> prefix; std::size_t count; std::optional<std::size_t> max; std::string expected; };
+    struct Case {
+        std::optional<std::string> prefix;
+        std::size_t count;
+        std::optional<std::size_t> max;
+        std::string expected;
+    };
     const std::string failed = "Failed to decompress:";
     for (const Case& c : {
              Case{failed, 1, 20, "Failed to decompress: 1 file:" + lines(1, 1)},
@@ -31,9 +36,11 @@ TEST(FormatInLines, CountsAndCutsTheList) {
              Case{std::nullopt, 2, std::nullopt, "2 files:" + lines(1, 2)},
              Case{"", 0, 20, "0 files:"},
          }) {
-        EXPECT_EQ(format_in_lines(c.prefix, files(c.count), ":", c.max, "file"), c.expected) << c.count << " max " << c.max.value_or(0);
+        EXPECT_EQ(format_in_lines(c.prefix, files(c.count), ":", c.max, "file"), c.expected)
+            << c.count << " max " << c.max.value_or(0);
     }
-    EXPECT_EQ(format_in_lines("Got", {"a", "b", "c"}, " -", 2, "entry", "entries!", "\t"), "Got 3 entries! -\n\ta\n\tand 2 entries! more");
+    EXPECT_EQ(format_in_lines("Got", {"a", "b", "c"}, " -", 2, "entry", "entries!", "\t"),
+              "Got 3 entries! -\n\ta\n\tand 2 entries! more");
 }
 
 }  // namespace

@@ -17,9 +17,7 @@ using platform::DateTime;
 using platform::Mapping;
 using platform::Value;
 
-std::string_view archive_type_text(ArchiveType type) {
-    return type == ArchiveType::Lzma ? "lzma" : "7zip";
-}
+std::string_view archive_type_text(ArchiveType type) { return type == ArchiveType::Lzma ? "lzma" : "7zip"; }
 
 // ---------------------------------------------------------------------------------------------
 // Field conversions
@@ -132,7 +130,8 @@ DateTime parse_iso(std::string_view text) {
 
 DateTime structure_datetime_from_iso(const Value& value) {
     const auto fail = [&] {
-        return std::invalid_argument("Cannot parse " + core::class_name(value) + " (=" + value.repr() + ") as datetime");
+        return std::invalid_argument("Cannot parse " + core::class_name(value) + " (=" + value.repr() +
+                                     ") as datetime");
     };
     if (value.is_date_time()) return value.as_date_time();
     if (!value.is_text()) throw fail();
@@ -262,7 +261,8 @@ public:
         RelPath path = structure_rel_path(key);
         if (path.empty()) throw std::invalid_argument("an empty path names no file");
         for (const auto& part : path.components())
-            if (part == "..") throw std::invalid_argument("the path " + path.repr() + " leaves its directory through '..'");
+            if (part == "..")
+                throw std::invalid_argument("the path " + path.repr() + " leaves its directory through '..'");
         return path;
     }
 
@@ -279,8 +279,9 @@ Value binaries_value(const FileInfos& infos) {
     std::vector<Mapping::Entry> entries;
     entries.reserve(infos.size());
     for (const auto& [path, info] : infos)
-        entries.emplace_back(unstructure_rel_path(path),
-                             Mapping{{"size", info.size}, {"hash", info.hash}, {"mtime", unstructure_datetime_as_iso(info.mtime)}});
+        entries.emplace_back(
+            unstructure_rel_path(path),
+            Mapping{{"size", info.size}, {"hash", info.hash}, {"mtime", unstructure_datetime_as_iso(info.mtime)}});
     return Mapping(std::move(entries));
 }
 
@@ -304,7 +305,8 @@ template <>
 ArchiveManifest structure<ArchiveManifest>(const Value& value) {
     Structurer s("ArchiveManifest");
     ArchiveManifest manifest;
-    if (const Mapping* m = s.object(value, "", {"app_name", "app_version", "archive_file", "archive_type", "binaries"})) {
+    if (const Mapping* m =
+            s.object(value, "", {"app_name", "app_version", "archive_file", "archive_type", "binaries"})) {
         manifest.app_name = s.field<std::string>(*m, "", "app_name", Structurer::text);
         manifest.app_version = s.app_version(*m, "");
         manifest.archive_file = s.field<RelPath>(*m, "", "archive_file", [](const Value& v) {
@@ -351,9 +353,11 @@ std::string json_text(const Value& value) {
 
 std::string read_file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw fs::filesystem_error("Cannot read manifest file", path, std::error_code(errno, std::generic_category()));
+    if (!in)
+        throw fs::filesystem_error("Cannot read manifest file", path, std::error_code(errno, std::generic_category()));
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw fs::filesystem_error("Cannot read manifest file", path, std::make_error_code(std::errc::io_error));
+    if (in.bad())
+        throw fs::filesystem_error("Cannot read manifest file", path, std::make_error_code(std::errc::io_error));
     return text;
 }
 
@@ -379,8 +383,12 @@ Manifest read_manifest_file(const fs::path& path) {
     return from_json<Manifest>(read_file_text(path));
 }
 
-void write_manifest_file(const fs::path& path, const ArchiveManifest& manifest) { write_file_text(path, to_json(manifest)); }
-void write_manifest_file(const fs::path& path, const InstallerManifest& manifest) { write_file_text(path, to_json(manifest)); }
+void write_manifest_file(const fs::path& path, const ArchiveManifest& manifest) {
+    write_file_text(path, to_json(manifest));
+}
+void write_manifest_file(const fs::path& path, const InstallerManifest& manifest) {
+    write_file_text(path, to_json(manifest));
+}
 
 template ArchiveManifest from_json<ArchiveManifest>(std::string_view);
 template InstallerManifest from_json<InstallerManifest>(std::string_view);

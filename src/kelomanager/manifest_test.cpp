@@ -61,7 +61,8 @@ TEST(Manifest, InstallerManifestRoundTripWithNullPatchAndNonAsciiName) {
     InstallerManifest manifest;
     manifest.parent_app = "Ostr\xc3\xa9l \xf0\x9f\x98\x80";
     manifest.app_version = {2, 0, std::nullopt};
-    manifest.binaries.insert_or_assign(RelPath("kelomanager.exe"), {7, "44bc2cf5ad770999", dt(2001, 9, 9, 1, 46, 40, 0, 0)});
+    manifest.binaries.insert_or_assign(RelPath("kelomanager.exe"),
+                                       {7, "44bc2cf5ad770999", dt(2001, 9, 9, 1, 46, 40, 0, 0)});
     const std::string text = to_json(manifest);
     EXPECT_THAT(text, HasSubstr(R"("parent_app": "Ostr\u00e9l \ud83d\ude00")"));
     EXPECT_THAT(text, HasSubstr(R"("patch": null)"));
@@ -72,7 +73,8 @@ TEST(Manifest, InstallerManifestRoundTripWithNullPatchAndNonAsciiName) {
 }
 
 TEST(Manifest, BackslashKeysAreTheSamePathAndLastDuplicateWins) {
-    const auto manifest = from_json<ArchiveManifest>(R"({"app_name": "x", "app_version": {"major": 1, "minor": 0, "patch": ""},
+    const auto manifest =
+        from_json<ArchiveManifest>(R"({"app_name": "x", "app_version": {"major": 1, "minor": 0, "patch": ""},
         "archive_file": "a\\b.tar.xz", "archive_type": null,
         "binaries": {"dir\\f.dll": {"size": 1, "hash": "a", "mtime": "2024-01-01T00:00:00"},
                      "g": {"size": 2, "hash": "b", "mtime": "2024-01-01T00:00:00"},
@@ -98,12 +100,13 @@ TEST(Manifest, EveryMismatchIsReportedTogetherNamingTheRecord) {
     } catch (const ManifestError& e) {
         const std::string m = e.what();
         EXPECT_THAT(m, HasSubstr("ArchiveManifest does not match its JSON form (10 problems):"));
-        for (const char* part : {"unknown key 'surplus'", "app_name: expected str, got int (=5)",
-                                 "app_version: missing key 'minor'", "app_version: unknown key 'extra'",
-                                 "archive_type: expected 'lzma', '7zip' or null, got 'zip'",
-                                 "binaries['ok']: unknown key 'mode'", "binaries['C:/abs']: WindowsPath('C:/abs') is not a relative path",
-                                 "binaries['a/../../up']: the path RelPath('a/../../up') leaves its directory through '..'",
-                                 "binaries['a/../../up'].size: expected int, got str (='1')", "binaries['a/../../up'].mtime: Cannot parse int (=17) as datetime"})
+        for (const char* part :
+             {"unknown key 'surplus'", "app_name: expected str, got int (=5)", "app_version: missing key 'minor'",
+              "app_version: unknown key 'extra'", "archive_type: expected 'lzma', '7zip' or null, got 'zip'",
+              "binaries['ok']: unknown key 'mode'", "binaries['C:/abs']: WindowsPath('C:/abs') is not a relative path",
+              "binaries['a/../../up']: the path RelPath('a/../../up') leaves its directory through '..'",
+              "binaries['a/../../up'].size: expected int, got str (='1')",
+              "binaries['a/../../up'].mtime: Cannot parse int (=17) as datetime"})
             EXPECT_THAT(m, HasSubstr(part));
     }
     EXPECT_THROW((void)from_json<ArchiveManifest>("[1]"), ManifestError);
@@ -111,7 +114,10 @@ TEST(Manifest, EveryMismatchIsReportedTogetherNamingTheRecord) {
 }
 
 TEST(Manifest, DateTimeForms) {
-    struct Case { const char* text; DateTime expected; };
+    struct Case {
+        const char* text;
+        DateTime expected;
+    };
     for (const Case& c : {
              Case{"2024-11-05 13:45:12.123456+01:00", dt(2024, 11, 5, 13, 45, 12, 123456, 3600)},
              Case{"2024-11-05T13:45:12+02:00", dt(2024, 11, 5, 13, 45, 12, 0, 7200)},
@@ -133,7 +139,8 @@ TEST(Manifest, DateTimeForms) {
         EXPECT_STREQ(e.what(), "Cannot parse float (=1.5) as datetime");
     }
     EXPECT_EQ(unstructure_datetime_as_iso(dt(2024, 11, 5, 13, 45, 12, 0, std::nullopt)), Value("2024-11-05 13:45:12"));
-    EXPECT_EQ(unstructure_datetime_as_iso(dt(2024, 11, 5, 13, 45, 12, 7, -3600)), Value("2024-11-05 13:45:12.000007-01:00"));
+    EXPECT_EQ(unstructure_datetime_as_iso(dt(2024, 11, 5, 13, 45, 12, 7, -3600)),
+              Value("2024-11-05 13:45:12.000007-01:00"));
 }
 
 TEST(Manifest, FilesRoundTripAndMissingFileIsAnError) {
@@ -151,7 +158,8 @@ TEST(AppVersion, FullAndParse) {
     EXPECT_EQ((AppVersion{3, 1, "b2"}.full()), "3.1 b2");
     EXPECT_EQ(parse_app_version("3.1 b2 final"), (AppVersion{3, 1, "b2 final"}));
     EXPECT_EQ(parse_app_version("10.0"), (AppVersion{10, 0, std::nullopt}));
-    for (const char* bad : {"3", "3.", ".1", "a.b", "3.-1", "3.1x"}) EXPECT_THROW(parse_app_version(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"3", "3.", ".1", "a.b", "3.-1", "3.1x"})
+        EXPECT_THROW(parse_app_version(bad), std::invalid_argument) << bad;
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unorder
     } catch (const ArchiveReadError& e) {
         archive_error = e.what();
     }
-    const std::string missing = archive_error.empty() ? "Not found in " + core::filetools::path_to_utf8(reader.path()) : archive_error;
+    const std::string missing =
+        archive_error.empty() ? "Not found in " + core::filetools::path_to_utf8(reader.path()) : archive_error;
     for (const auto& name : wanted) done(name, missing);
 }
 

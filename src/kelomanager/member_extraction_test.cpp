@@ -74,7 +74,7 @@ TEST(ExtractMembers, ReplacesSymbolicLinksInsteadOfFollowingThem) {
     std::error_code no_links;
     fs::create_symlink(outside / "victim.txt", dest / "a.txt", no_links);  // a link where a file belongs
     if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
-    fs::create_directory_symlink(outside, dest / "sub");          // a link where a directory belongs
+    fs::create_directory_symlink(outside, dest / "sub");  // a link where a directory belongs
 
     const auto results = extract(tmp / "a.tar.xz", dest, {"a.txt", "sub/b.txt"});
     EXPECT_EQ(results.at("a.txt"), "");
@@ -180,23 +180,25 @@ TEST(ExtractMembers, ReadOnlyDestinationFailsEveryMember) {
 
 TEST(ExtractAllMembers, Writes7zFilesAndDirectoriesAndRefusesLinks) {
     const TempDir tmp;
-    testing::write_archive(tmp / "a.7z",
-                           {{"d", "", Member::Dir}, {"d/a.txt", "alpha"}, {"link", "", Member::Symlink, "/etc"}, {"b.txt", "beta"}},
-                           "7z");
+    testing::write_archive(
+        tmp / "a.7z",
+        {{"d", "", Member::Dir}, {"d/a.txt", "alpha"}, {"link", "", Member::Symlink, "/etc"}, {"b.txt", "beta"}}, "7z");
     const fs::path dest = tmp / "dest";
     std::map<std::string, std::pair<std::uintmax_t, std::string>> results;
     {
         ArchiveReader reader = ArchiveReader::open_7z(tmp / "a.7z");
         SafeDiskWriter writer(dest, true);
-        extract_all_members(reader, writer, [&](const std::string& name, std::uintmax_t size, const std::string& error) {
-            results[name] = {size, error};
-        });
+        extract_all_members(reader, writer,
+                            [&](const std::string& name, std::uintmax_t size, const std::string& error) {
+                                results[name] = {size, error};
+                            });
     }
     EXPECT_EQ(results.at("d/a.txt"), std::make_pair(std::uintmax_t{5}, std::string()));
     EXPECT_EQ(results.at("b.txt"), std::make_pair(std::uintmax_t{4}, std::string()));
     EXPECT_THAT(results.at("link").second, HasSubstr("Only files and directories"));
     EXPECT_THAT(testing::list_tree(dest), ElementsAre("b.txt", "d/", "d/a.txt"));
-    EXPECT_EQ(fs::last_write_time(dest / "d").time_since_epoch(), fs::last_write_time(dest / "b.txt").time_since_epoch())
+    EXPECT_EQ(fs::last_write_time(dest / "d").time_since_epoch(),
+              fs::last_write_time(dest / "b.txt").time_since_epoch())
         << "directory times restored after their files were written";
 }
 

@@ -22,14 +22,15 @@ void extract_7z(const fs::path& archive_path, const fs::path& dest, const Update
     listener(ExtractEvent::PrepareStart);
     try {
         SafeDiskWriter writer(dest, true);
-        extract_all_members(reader, writer, [&](const std::string& name, std::uintmax_t size, const std::string& error) {
-            if (!error.empty()) {
-                log.error("%s", "Error extracting " + name + ": " + error);
-                failed.push_back(name);
-                return;
-            }
-            listener(ExtractEvent::FileWritten, static_cast<std::int64_t>(size));
-        });
+        extract_all_members(reader, writer,
+                            [&](const std::string& name, std::uintmax_t size, const std::string& error) {
+                                if (!error.empty()) {
+                                    log.error("%s", "Error extracting " + name + ": " + error);
+                                    failed.push_back(name);
+                                    return;
+                                }
+                                listener(ExtractEvent::FileWritten, static_cast<std::int64_t>(size));
+                            });
     } catch (const ArchiveReadError& e) {
         log.error("%s", "Error extracting " + core::filetools::path_to_utf8(archive_path) + ": " + e.what());
         failed.push_back(core::filetools::path_to_utf8(archive_path));

@@ -116,8 +116,10 @@ void XzDecodingSource::decode(std::FILE* file) {
             const std::size_t filled = buffers_[buffer].size() - stream.avail_out;
             {
                 const std::lock_guard lock(mutex_);
-                if (filled) ready_.emplace_back(buffer, filled);
-                else free_.push_back(buffer);
+                if (filled)
+                    ready_.emplace_back(buffer, filled);
+                else
+                    free_.push_back(buffer);
             }
             changed_.notify_all();
             have_buffer = false;

@@ -48,9 +48,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::vector<std::byte>> buffers_;
-    std::deque<std::size_t> free_;                          // buffers the decoder may fill
+    std::deque<std::size_t> free_;                           // buffers the decoder may fill
     std::deque<std::pair<std::size_t, std::size_t>> ready_;  // (buffer, bytes) for the reader
-    std::optional<std::size_t> held_;                       // buffer the reader is looking at
+    std::optional<std::size_t> held_;                        // buffer the reader is looking at
     bool finished_ = false;
     bool stop_ = false;
     std::string error_;

@@ -39,9 +39,12 @@ TEST(XzDecodingSource, DecodesSingleBlockMultiBlockAndConcatenatedFiles) {
     testing::write_text(dir / "both.xz", one + many);
     testing::write_text(dir / "empty.xz", testing::xz_compress(""));
 
-    struct Case { const char* file; std::string expected; };
-    for (const Case& c : {Case{"one.xz", data}, Case{"many.xz", data}, Case{"both.xz", data + data},
-                          Case{"empty.xz", ""}}) {
+    struct Case {
+        const char* file;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"one.xz", data}, Case{"many.xz", data}, Case{"both.xz", data + data}, Case{"empty.xz", ""}}) {
         XzDecodingSource source(dir / c.file);
         EXPECT_EQ(read_all(source), c.expected) << c.file;
         EXPECT_TRUE(source.next().empty()) << "stays at the end: " << c.file;
@@ -55,7 +58,10 @@ TEST(XzDecodingSource, DamagedInputIsAnErrorNotAShortRead) {
 
     std::string flipped = good;
     flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
-    struct Case { const char* why; std::string bytes; };
+    struct Case {
+        const char* why;
+        std::string bytes;
+    };
     for (const Case& c : {Case{"truncated in the middle", good.substr(0, good.size() / 2)},
                           Case{"truncated before the index", good.substr(0, good.size() - 20)},
                           Case{"a flipped byte", flipped}, Case{"not xz at all", std::string(1000, 'x')}}) {

@@ -16,9 +16,13 @@ using e2e::RunResult;
 // change what the program does.
 RunOptions plain(std::map<std::string, std::optional<std::string>> extra = {}) {
     RunOptions options;
-    options.env = {{"COLUMNS", "80"},          {"NO_COLOR", std::nullopt},      {"FORCE_COLOR", std::nullopt},
-                   {"KELOMANAGER_QUIET", std::nullopt}, {"KELOMANAGER_DEBUG", std::nullopt},
-                   {"KELOMANAGER_VERBOSE", std::nullopt}, {"KELOMANAGER_HELP", std::nullopt},
+    options.env = {{"COLUMNS", "80"},
+                   {"NO_COLOR", std::nullopt},
+                   {"FORCE_COLOR", std::nullopt},
+                   {"KELOMANAGER_QUIET", std::nullopt},
+                   {"KELOMANAGER_DEBUG", std::nullopt},
+                   {"KELOMANAGER_VERBOSE", std::nullopt},
+                   {"KELOMANAGER_HELP", std::nullopt},
                    {"KELOMANAGER_ADVANCED_HELP", std::nullopt}};
     for (auto& [name, value] : extra) options.env[name] = value;
     return options;
@@ -96,7 +100,8 @@ TEST(CliHelp, ScreensEndWithStatusZero) {
     struct Case {
         std::vector<std::string> args;
         const char* expected;
-    } cases[] = {{{}, BASIC_HELP}, {{"-h"}, BASIC_HELP}, {{"--help"}, BASIC_HELP}, {{"--advanced-help"}, ADVANCED_HELP}};
+    } cases[] = {
+        {{}, BASIC_HELP}, {{"-h"}, BASIC_HELP}, {{"--help"}, BASIC_HELP}, {{"--advanced-help"}, ADVANCED_HELP}};
     for (const auto& c : cases) {
         const auto r = km(c.args);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -176,8 +181,10 @@ TEST(CliCommands, ExistingFileIsNoDestination) {
     // The name is quoted the way debug forms quote text: backslashes (Windows) doubled.
     std::string quoted;
     for (const char c : file.string()) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    EXPECT_EQ(r.out, "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
-                     "Error: Invalid value for 'DEST_DIR': Directory '" + quoted + "' is a file.\n");
+    EXPECT_EQ(r.out,
+              "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
+              "Error: Invalid value for 'DEST_DIR': Directory '" +
+                  quoted + "' is a file.\n");
 }
 
 TEST(CliFailures, UserErrorsEndWithStatusOne) {

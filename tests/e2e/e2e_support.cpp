@@ -10,8 +10,7 @@ std::filesystem::path kelomanager_exe() { return KELO_KELOMANAGER_EXE; }
 TempDir::TempDir() {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = std::filesystem::temp_directory_path() /
-                         ("kelo-e2e-" + std::to_string(rd()));
+        auto candidate = std::filesystem::temp_directory_path() / ("kelo-e2e-" + std::to_string(rd()));
         if (std::filesystem::create_directory(candidate)) {
             path_ = candidate;
             return;

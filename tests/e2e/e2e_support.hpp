@@ -9,7 +9,7 @@
 namespace e2e {
 
 struct RunResult {
-    int status = -1;          ///< exit status; 128 + signal number when killed by a signal
+    int status = -1;  ///< exit status; 128 + signal number when killed by a signal
     /// Everything written to standard output and standard error. On Windows a CR before
     /// LF is dropped, so that tests compare the same text on every platform.
     std::string out;
@@ -20,7 +20,7 @@ struct RunOptions {
     /// Variables set (or, with std::nullopt, removed) on top of the test's environment.
     std::map<std::string, std::optional<std::string>> env;
     std::optional<std::filesystem::path> cwd;
-    std::string stdin_text;   ///< fed to standard input, which is then closed
+    std::string stdin_text;  ///< fed to standard input, which is then closed
 };
 
 /// Runs `program` with `args` (argv[0] is the program path), waits for it, returns its outputs.

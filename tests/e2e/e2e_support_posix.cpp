@@ -26,7 +26,10 @@ struct Pipe {
         if (fds[i] >= 0) ::close(fds[i]);
         fds[i] = -1;
     }
-    void close_all() { close_end(0); close_end(1); }
+    void close_all() {
+        close_end(0);
+        close_end(1);
+    }
 };
 
 std::vector<std::string> build_environment(const RunOptions& options) {
@@ -37,8 +40,10 @@ std::vector<std::string> build_environment(const RunOptions& options) {
         if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     for (const auto& [name, value] : options.env) {
-        if (value) vars[name] = *value;
-        else vars.erase(name);
+        if (value)
+            vars[name] = *value;
+        else
+            vars.erase(name);
     }
     std::vector<std::string> result;
     for (const auto& [name, value] : vars) result.push_back(name + "=" + value);
@@ -49,8 +54,7 @@ std::vector<std::string> build_environment(const RunOptions& options) {
 
 bool is_posix() { return true; }
 
-RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
-              const RunOptions& options) {
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args, const RunOptions& options) {
     Pipe in, out, err;
     std::vector<std::string> env_strings = build_environment(options);
     std::vector<char*> argv;
@@ -90,8 +94,7 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
         for (const auto& p : fds) {
             if (!p.revents) continue;
             if (p.fd == in.fds[1]) {
-                const auto n = ::write(p.fd, options.stdin_text.data() + written,
-                                       options.stdin_text.size() - written);
+                const auto n = ::write(p.fd, options.stdin_text.data() + written, options.stdin_text.size() - written);
                 if (n > 0) written += static_cast<std::size_t>(n);
                 if (n < 0 || written == options.stdin_text.size()) in.close_end(1);
                 continue;
@@ -107,8 +110,7 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
     }
     in.close_end(1);
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
 }

@@ -83,9 +83,8 @@ std::wstring quote_argument(const std::wstring& arg) {
 // Windows compares variable names without regard to case and expects the block sorted that way.
 struct NameLess {
     bool operator()(const std::wstring& a, const std::wstring& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-            return std::towupper(x) < std::towupper(y);
-        });
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](wchar_t x, wchar_t y) { return std::towupper(x) < std::towupper(y); });
     }
 };
 
@@ -101,8 +100,10 @@ std::wstring build_environment(const RunOptions& options) {
         ::FreeEnvironmentStringsW(block);
     }
     for (const auto& [name, value] : options.env) {
-        if (value) vars[widen(name)] = widen(*value);
-        else vars.erase(widen(name));
+        if (value)
+            vars[widen(name)] = widen(*value);
+        else
+            vars.erase(widen(name));
     }
     std::wstring block;
     for (const auto& [name, value] : vars) {
@@ -134,8 +135,7 @@ std::string drop_cr_before_lf(const std::string& text) {
 
 bool is_posix() { return false; }
 
-RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
-              const RunOptions& options) {
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args, const RunOptions& options) {
     Pipe in(true), out(false), err(false);
 
     std::wstring command_line;
@@ -154,8 +154,8 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT, environment.data(), cwd.empty() ? nullptr : cwd.c_str(),
-                          &startup, &info)) {
+                          CREATE_UNICODE_ENVIRONMENT, environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup,
+                          &info)) {
         fail("CreateProcessW " + program.string());
     }
     Handle process(info.hProcess);

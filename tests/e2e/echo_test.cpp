@@ -48,8 +48,8 @@ std::size_t count(const std::string& text, std::string_view piece) {
 }
 
 TEST(Echo, NopWritesDoingNothingInBoldWhenColourIsForced) {
-    const RunResult result = e2e::run(e2e::kelomanager_exe(), {e2e::kelomanager_exe().string(), "n"},
-                                      console_env({{"FORCE_COLOR", "1"}}));
+    const RunResult result =
+        e2e::run(e2e::kelomanager_exe(), {e2e::kelomanager_exe().string(), "n"}, console_env({{"FORCE_COLOR", "1"}}));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, BOLD + "Doing nothing" + RESET + "\n");
 }
@@ -103,8 +103,8 @@ TEST(Progress, OnATerminalALastingBarStaysInItsFinalState) {
 
 TEST(Progress, CapturedOutputOfANonTerminalRunHoldsNoControlSequences) {
     ASSERT_TRUE(std::filesystem::exists(progress_bench())) << "build the progress_bench target";
-    const RunResult result = e2e::run(progress_bench(), {e2e::utf8(progress_bench()), "show", "40", "lasting"},
-                                      console_env());
+    const RunResult result =
+        e2e::run(progress_bench(), {e2e::utf8(progress_bench()), "show", "40", "lasting"}, console_env());
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = e2e::lines(result.out);
     ASSERT_EQ(lines.size(), 3u) << result.out;

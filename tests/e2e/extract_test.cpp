@@ -74,8 +74,8 @@ std::int64_t manifest_time_us(const std::string& text) {
     EXPECT_TRUE(std::regex_match(text, m, form)) << text;
     using namespace std::chrono;
     const sys_days day = year(std::stoi(m[1])) / std::stoi(m[2]) / std::stoi(m[3]);
-    std::int64_t s = duration_cast<seconds>(day.time_since_epoch()).count() + std::stoi(m[4]) * 3600 + std::stoi(m[5]) * 60 +
-                     std::stoi(m[6]);
+    std::int64_t s = duration_cast<seconds>(day.time_since_epoch()).count() + std::stoi(m[4]) * 3600 +
+                     std::stoi(m[5]) * 60 + std::stoi(m[6]);
     const int offset = (std::stoi(m[9]) * 3600 + std::stoi(m[10]) * 60) * (m[8] == "-" ? -1 : 1);
     return (s - offset) * 1000000 + (m[7].matched ? std::stoi(m[7]) : 0);
 }
@@ -99,7 +99,9 @@ std::vector<std::string> visible_lines(const std::string& out) {
     for (auto& line : e2e::lines(std::regex_replace(out, sgr, ""))) {
         const auto cr = line.rfind('\r');
         if (cr != std::string::npos) line = line.substr(cr + 1);
-        if (line.find("Getting file info...") != std::string::npos || line.find("Decompressing...") != std::string::npos) continue;
+        if (line.find("Getting file info...") != std::string::npos ||
+            line.find("Decompressing...") != std::string::npos)
+            continue;
         if (line.find_first_not_of(' ') == std::string::npos) continue;
         lines.push_back(line);
     }
@@ -115,7 +117,8 @@ std::string joined(const std::vector<std::string>& lines) {
 /// A copy of the manager with a payload of its own beside it.
 class Dist {
 public:
-    explicit Dist(const fs::path& root) : exe_(root / e2e::kelomanager_exe().filename()), velkor_(root / ".kelomanager/_velkor") {
+    explicit Dist(const fs::path& root)
+        : exe_(root / e2e::kelomanager_exe().filename()), velkor_(root / ".kelomanager/_velkor") {
         fs::create_directories(velkor_);
         fs::copy_file(e2e::kelomanager_exe(), exe_);
     }
@@ -176,53 +179,66 @@ TEST_F(Extract, EmptyDirectoryThenSecondRun) {
     std::int64_t total = 0;
     for (const auto& e : entries_) total += e.size;
     const std::string dest = e2e::utf8(dest_);
-    EXPECT_EQ(joined(visible_lines(first.out)),
-              "kelomanager extract " + dest + "\n"
-              "    Extracting Ostrel binaries to " + dest + "...\n"
-              "        Checking existing files...\n"
-              "        " + std::to_string(entries_.size()) + " files (" + std::to_string(total) + " bytes) to be decompressed.\n"
-              "        Checking existing files...\n"
-              "    Binaries extracted successfully.\n");
+    EXPECT_EQ(joined(visible_lines(first.out)), "kelomanager extract " + dest +
+                                                    "\n"
+                                                    "    Extracting Ostrel binaries to " +
+                                                    dest +
+                                                    "...\n"
+                                                    "        Checking existing files...\n"
+                                                    "        " +
+                                                    std::to_string(entries_.size()) + " files (" +
+                                                    std::to_string(total) +
+                                                    " bytes) to be decompressed.\n"
+                                                    "        Checking existing files...\n"
+                                                    "    Binaries extracted successfully.\n");
     expect_matches_manifest(entries_);
 
     const auto second = extract();
     ASSERT_EQ(second.status, 0) << second.out << second.err;
-    EXPECT_EQ(joined(visible_lines(second.out)),
-              "kelomanager extract " + dest + "\n"
-              "    Extracting Ostrel binaries to " + dest + "...\n"
-              "        Checking existing files...\n"
-              "    Binaries already extracted.\n");
+    EXPECT_EQ(joined(visible_lines(second.out)), "kelomanager extract " + dest +
+                                                     "\n"
+                                                     "    Extracting Ostrel binaries to " +
+                                                     dest +
+                                                     "...\n"
+                                                     "        Checking existing files...\n"
+                                                     "    Binaries already extracted.\n");
 }
 
 // A destination deeper than Windows' classic 260-character limit, with names outside ASCII, from
 // both kinds of archive packed by the release tool.
 TEST_F(Extract, LongNonAsciiDestinationFromTarXzAnd7z) {
-    const std::string name = "\xc3\x9c" "bersicht-\xd0\xba\xd0\xb0\xd1\x82\xd0\xb0\xd0\xbb\xd0\xbe\xd0\xb3-"
-                             "\xe7\x9b\xae\xe5\xbd\x95-0123456789";  // Übersicht-каталог-目录-0123456789
+    const std::string name =
+        "\xc3\x9c"
+        "bersicht-\xd0\xba\xd0\xb0\xd1\x82\xd0\xb0\xd0\xbb\xd0\xbe\xd0\xb3-"
+        "\xe7\x9b\xae\xe5\xbd\x95-0123456789";  // Übersicht-каталог-目录-0123456789
     fs::path deep = tmp_.path();
     while (deep.native().size() <= 300) deep /= e2e::path_from_utf8(name);
     for (const char* format : {"tar.xz", "7z"}) {
         SCOPED_TRACE(format);
         Dist dist(tmp_.path() / (std::string("dist-") + format));
-        const auto pack = e2e::run(e2e::with_exe_suffix(KELOPACK),
-                                   {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE), e2e::utf8(dist.velkor()), "--format", format});
+        const auto pack = e2e::run(
+            e2e::with_exe_suffix(KELOPACK),
+            {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE), e2e::utf8(dist.velkor()), "--format", format});
         ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
         dest_ = deep / format;
         const auto first = extract({}, dist.exe());
         ASSERT_EQ(first.status, 0) << first.out << first.err;
         EXPECT_THAT(visible_lines(first.out), Contains("    Binaries extracted successfully."));
-        EXPECT_THAT(visible_lines(first.out), Contains("    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "..."));
+        EXPECT_THAT(visible_lines(first.out),
+                    Contains("    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "..."));
         const auto entries = manifest_entries(dist.velkor() / "manifest.json");
         if (std::string(format) == "tar.xz") {
             expect_matches_manifest(entries);
         } else {  // the 7z extractor takes no times from the manifest
-            for (const auto& e : entries) EXPECT_TRUE(read_text(dest_ / e.path) == read_text(DEMO_TREE / e.path)) << e.path;
+            for (const auto& e : entries)
+                EXPECT_TRUE(read_text(dest_ / e.path) == read_text(DEMO_TREE / e.path)) << e.path;
         }
         // A 7z payload is extracted whole every time, without checks.
         const auto second = extract({}, dist.exe());
         ASSERT_EQ(second.status, 0) << second.out << second.err;
-        EXPECT_THAT(visible_lines(second.out), Contains(std::string(format) == "7z" ? "    Binaries extracted successfully."
-                                                                                   : "    Binaries already extracted."));
+        EXPECT_THAT(visible_lines(second.out),
+                    Contains(std::string(format) == "7z" ? "    Binaries extracted successfully."
+                                                         : "    Binaries already extracted."));
     }
 }
 
@@ -231,8 +247,10 @@ TEST_F(Extract, OnlyTheFileWithOtherContentIsReplaced) {
     const Entry* changed = nullptr;
     const Entry* touched = nullptr;
     for (const auto& e : entries_) {
-        if (!changed && e.size > 100) changed = &e;
-        else if (!touched && e.size > 0) touched = &e;
+        if (!changed && e.size > 100)
+            changed = &e;
+        else if (!touched && e.size > 0)
+            touched = &e;
     }
     ASSERT_TRUE(changed && touched);
     std::string content = read_text(dest_ / changed->path);
@@ -248,8 +266,10 @@ TEST_F(Extract, OnlyTheFileWithOtherContentIsReplaced) {
                 Contains("        1 files (" + std::to_string(changed->size) + " bytes) to be decompressed."));
     EXPECT_THAT(visible_lines(run.out), Contains("    Binaries extracted successfully."));
     for (const auto& e : entries_) {
-        if (&e == changed) EXPECT_NE(stamp(dest_ / e.path).content, before[e.path].content) << "replaced";
-        else EXPECT_EQ(stamp(dest_ / e.path), before[e.path]) << e.path << " untouched";
+        if (&e == changed)
+            EXPECT_NE(stamp(dest_ / e.path).content, before[e.path].content) << "replaced";
+        else
+            EXPECT_EQ(stamp(dest_ / e.path), before[e.path]) << e.path << " untouched";
     }
     std::vector<Entry> rest;
     for (const auto& e : entries_)
@@ -325,9 +345,11 @@ TEST_F(Extract, LinksInTheDestinationAreReplacedNotFollowed) {
 TEST_F(Extract, SevenZipArchiveMadeByThe7zTool) {
     if (!tool_available("7z i")) GTEST_SKIP() << "the 7z tool is missing (Windows)";
     Dist dist(tmp_.path() / "dist");
-    shell(quoted(KELOPACK) + " archive " + quoted(DEMO_TREE) + " " + quoted(dist.velkor()) + " --format 7z > /dev/null");
+    shell(quoted(KELOPACK) + " archive " + quoted(DEMO_TREE) + " " + quoted(dist.velkor()) +
+          " --format 7z > /dev/null");
     fs::remove(dist.velkor() / "Ostrel.7z");
-    shell("cd " + quoted(DEMO_TREE) + " && 7z a -bd -bso0 -bsp0 " + quoted(dist.velkor() / "Ostrel.7z") + " . > /dev/null");
+    shell("cd " + quoted(DEMO_TREE) + " && 7z a -bd -bso0 -bsp0 " + quoted(dist.velkor() / "Ostrel.7z") +
+          " . > /dev/null");
     const auto run = extract({}, dist.exe());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const auto lines = visible_lines(run.out);

@@ -76,7 +76,8 @@ TEST(ExtractWin32, FileHeldOpenByAnotherProcessIsStillReplaced) {
     const auto second = run();
     ASSERT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_THAT(visible(second.out), ::testing::HasSubstr("Binaries extracted successfully."));
-    EXPECT_TRUE(read_text(held) == read_text(tree / fs::relative(held, dest))) << "the held file has its packed content";
+    EXPECT_TRUE(read_text(held) == read_text(tree / fs::relative(held, dest)))
+        << "the held file has its packed content";
 
     const auto third = run();
     ASSERT_EQ(third.status, 0) << third.out << third.err;

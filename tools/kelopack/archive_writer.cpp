@@ -45,7 +45,8 @@ la_ssize_t write_to_sink(archive* a, void* client, const void* buffer, size_t le
 }
 
 void check(archive* a, int r, const std::string& what) {
-    if (r < ARCHIVE_WARN) throw std::runtime_error(what + ": " + (archive_error_string(a) ? archive_error_string(a) : "unknown error"));
+    if (r < ARCHIVE_WARN)
+        throw std::runtime_error(what + ": " + (archive_error_string(a) ? archive_error_string(a) : "unknown error"));
 }
 
 void add_file(archive* a, const fs::path& source, const std::string& name) {
@@ -59,7 +60,8 @@ void add_file(archive* a, const fs::path& source, const std::string& name) {
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), (perms & fs::perms::owner_exec) != fs::perms::none ? 0755 : 0644);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-    archive_entry_set_mtime(entry.get(), std::chrono::duration_cast<std::chrono::seconds>(mtime.time_since_epoch()).count(), 0);
+    archive_entry_set_mtime(entry.get(),
+                            std::chrono::duration_cast<std::chrono::seconds>(mtime.time_since_epoch()).count(), 0);
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
     check(a, archive_write_header(a, entry.get()), "Cannot add " + name);
@@ -71,7 +73,8 @@ void add_file(archive* a, const fs::path& source, const std::string& name) {
         if (archive_write_data(a, buffer.data(), n) < 0) check(a, ARCHIVE_FATAL, "Cannot add " + name);
         total += n;
     }
-    if (std::ferror(in.get())) throw std::system_error(errno, std::generic_category(), "Cannot read " + source.string());
+    if (std::ferror(in.get()))
+        throw std::system_error(errno, std::generic_category(), "Cannot read " + source.string());
     if (total != size) throw std::runtime_error(source.string() + " changed while it was being archived");
     check(a, archive_write_finish_entry(a), "Cannot add " + name);
 }
@@ -83,8 +86,8 @@ void write_members(archive* a, const fs::path& source_dir, const std::vector<cor
 
 }  // namespace
 
-void write_archive(const fs::path& source_dir, const std::vector<core::filetools::RelPath>& files, const fs::path& output,
-                   ArchiveFormat format, const XzOptions& xz) {
+void write_archive(const fs::path& source_dir, const std::vector<core::filetools::RelPath>& files,
+                   const fs::path& output, ArchiveFormat format, const XzOptions& xz) {
     core::app::use_utf8_character_type();  // names outside ASCII pass through it
     try {
         // The sink outlives the archive handle, whose destruction may still write to it.
@@ -101,7 +104,8 @@ void write_archive(const fs::path& source_dir, const std::vector<core::filetools
         }
         archive_write_set_format_pax_restricted(a.get());
         archive_write_add_filter_none(a.get());
-        check(a.get(), archive_write_open(a.get(), sink.get(), nullptr, write_to_sink, nullptr), "Cannot create " + output.string());
+        check(a.get(), archive_write_open(a.get(), sink.get(), nullptr, write_to_sink, nullptr),
+              "Cannot create " + output.string());
         write_members(a.get(), source_dir, files);
         sink->finish();
     } catch (...) {

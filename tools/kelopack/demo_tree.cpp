@@ -29,7 +29,8 @@ private:
 
 constexpr std::array<const char*, 6> DIRS = {"bin", "lib", "lib/plugins", "share/doc", "share/data", "etc"};
 constexpr std::array<const char*, 6> EXTENSIONS = {".exe", ".dll", ".dll", ".txt", ".dat", ".cfg"};
-constexpr std::array<const char*, 8> WORDS = {"ostrel ", "module ", "render ", "kernel ", "value ", "stream ", "table ", "\n"};
+constexpr std::array<const char*, 8> WORDS = {"ostrel ", "module ", "render ", "kernel ",
+                                              "value ",  "stream ", "table ",  "\n"};
 
 std::string content(SplitMix64& random, std::size_t size, bool text) {
     std::string out;

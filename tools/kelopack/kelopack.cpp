@@ -22,7 +22,8 @@ std::vector<RelPath> list_files(const fs::path& dir, const std::vector<RelPath>&
         }());
         if (std::find(exclude.begin(), exclude.end(), rel) == exclude.end()) files.push_back(std::move(rel));
     }
-    std::sort(files.begin(), files.end(), [](const RelPath& a, const RelPath& b) { return a.components() < b.components(); });
+    std::sort(files.begin(), files.end(),
+              [](const RelPath& a, const RelPath& b) { return a.components() < b.components(); });
     return files;
 }
 
@@ -53,13 +54,14 @@ kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
     const std::string archive_name =
         job.archive_name.value_or(job.format == ArchiveFormat::TarXz ? "Ostrel.tar.xz" : "Ostrel.7z");
     fs::create_directories(job.output_dir);
-    const auto files = list_files(job.source_dir,
-                                  outputs_inside(job.source_dir, job.output_dir, {archive_name, kelomanager::MANIFEST_FILE_NAME}));
+    const auto files = list_files(job.source_dir, outputs_inside(job.source_dir, job.output_dir,
+                                                                 {archive_name, kelomanager::MANIFEST_FILE_NAME}));
     kelomanager::ArchiveManifest manifest;
     manifest.app_name = job.app_name;
     manifest.app_version = job.app_version;
     manifest.archive_file = RelPath(archive_name);
-    manifest.archive_type = job.format == ArchiveFormat::TarXz ? kelomanager::ArchiveType::Lzma : kelomanager::ArchiveType::SevenZip;
+    manifest.archive_type =
+        job.format == ArchiveFormat::TarXz ? kelomanager::ArchiveType::Lzma : kelomanager::ArchiveType::SevenZip;
     manifest.binaries = file_infos(job.source_dir, files);
     write_archive(job.source_dir, files, job.output_dir / archive_name, job.format, job.xz);
     kelomanager::write_manifest_file(job.output_dir / kelomanager::MANIFEST_FILE_NAME, manifest);
@@ -91,7 +93,8 @@ struct UsageError : std::runtime_error {
 std::uint32_t whole_number(const std::string& option, const std::string& text) {
     std::uint32_t n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size()) throw UsageError(option + " expects a whole number, got '" + text + "'");
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw UsageError(option + " expects a whole number, got '" + text + "'");
     return n;
 }
 
@@ -152,7 +155,8 @@ int run(const std::vector<std::string>& args) {
             if (const auto v = take("--app-name")) job.app_name = *v;
             if (const auto v = version()) job.app_version = *v;
             if (const auto v = take("--archive-name")) job.archive_name = *v;
-            if (const auto v = take("--block-size")) job.xz.block_size = std::uint64_t{whole_number("--block-size", *v)} << 20;
+            if (const auto v = take("--block-size"))
+                job.xz.block_size = std::uint64_t{whole_number("--block-size", *v)} << 20;
             if (const auto v = take("--preset")) job.xz.preset = whole_number("--preset", *v);
             if (const auto v = take("--threads")) job.xz.threads = whole_number("--threads", *v);
             if (job.xz.block_size == 0) throw UsageError("--block-size must be at least 1");

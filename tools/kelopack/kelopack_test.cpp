@@ -34,7 +34,8 @@ std::vector<std::pair<std::string, std::string>> read_members(kelomanager::Archi
     while (archive_entry* e = reader.next_entry()) {
         std::string data(static_cast<std::size_t>(archive_entry_size(e)), '\0');
         if (!data.empty()) {
-            EXPECT_EQ(archive_read_data(reader.handle(), data.data(), data.size()), static_cast<la_ssize_t>(data.size()));
+            EXPECT_EQ(archive_read_data(reader.handle(), data.data(), data.size()),
+                      static_cast<la_ssize_t>(data.size()));
         }
         members.emplace_back(kelomanager::ArchiveReader::member_name(e), std::move(data));
     }
@@ -45,10 +46,12 @@ std::vector<std::pair<std::string, std::string>> read_members(kelomanager::Archi
 void expect_archive_matches(const kelomanager::ArchiveManifest& manifest, const fs::path& tree,
                             std::vector<std::pair<std::string, std::string>> members, bool ordered = true) {
     ASSERT_EQ(members.size(), manifest.binaries.size());
-    std::vector<std::pair<core::filetools::RelPath, kelomanager::FileInfo>> entries(manifest.binaries.begin(), manifest.binaries.end());
+    std::vector<std::pair<core::filetools::RelPath, kelomanager::FileInfo>> entries(manifest.binaries.begin(),
+                                                                                    manifest.binaries.end());
     if (!ordered) {
         std::sort(members.begin(), members.end());
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first.str() < b.first.str(); });
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first.str() < b.first.str(); });
     }
     std::size_t i = 0;
     for (const auto& [path, info] : entries) {
@@ -74,18 +77,21 @@ TEST(Kelopack, TarXzArchiveIsMultiBlockAndMatchesItsManifest) {
     EXPECT_EQ(manifest.archive_type, kelomanager::ArchiveType::Lzma);
     EXPECT_EQ(manifest.app_version.full(), "3.1 b2");
     ASSERT_EQ(manifest.binaries.size(), 60u);
-    expect_archive_matches(manifest, tmp / "tree", read_members(kelomanager::ArchiveReader::open_tar_xz(tmp / "out/Ostrel.tar.xz")));
+    expect_archive_matches(manifest, tmp / "tree",
+                           read_members(kelomanager::ArchiveReader::open_tar_xz(tmp / "out/Ostrel.tar.xz")));
 
     const auto& [first_path, first] = *manifest.binaries.begin();
     EXPECT_EQ(first.mtime.to_unix_microseconds(),
               core::filetools::get_file_utc_mtime(tmp / "tree" / first_path).to_unix_microseconds());
 
-    if (!kelomanager::testing::tool_available("xz --version")) GTEST_SKIP() << "the xz and tar tools that check the archive are missing";
+    if (!kelomanager::testing::tool_available("xz --version"))
+        GTEST_SKIP() << "the xz and tar tools that check the archive are missing";
     const std::string robot = command_output("xz -lv --robot '" + (tmp / "out/Ostrel.tar.xz").string() + "'");
     const auto totals = robot.find("totals\t");
     ASSERT_NE(totals, std::string::npos) << robot;
     EXPECT_GE(std::stoi(robot.substr(robot.find('\t', totals + 7) + 1)), 6) << "several blocks: " << robot;
-    EXPECT_EQ(command_output("tar -tJf '" + (tmp / "out/Ostrel.tar.xz").string() + "' | head -1"), first_path.str() + "\n")
+    EXPECT_EQ(command_output("tar -tJf '" + (tmp / "out/Ostrel.tar.xz").string() + "' | head -1"),
+              first_path.str() + "\n")
         << "a standard tar reads it";
 }
 
@@ -103,10 +109,11 @@ TEST(Kelopack, NamesOutsideAsciiInTheCLocale) {
         const auto manifest = make_archive(job);
         EXPECT_TRUE(manifest.binaries.contains(core::filetools::RelPath("dïr/fïlé.txt")));
         const fs::path archive = job.output_dir / manifest.archive_file.str();
-        expect_archive_matches(manifest, tmp / "tree",
-                               read_members(format == ArchiveFormat::TarXz ? kelomanager::ArchiveReader::open_tar_xz(archive)
-                                                                           : kelomanager::ArchiveReader::open_7z(archive)),
-                               format == ArchiveFormat::TarXz);
+        expect_archive_matches(
+            manifest, tmp / "tree",
+            read_members(format == ArchiveFormat::TarXz ? kelomanager::ArchiveReader::open_tar_xz(archive)
+                                                        : kelomanager::ArchiveReader::open_7z(archive)),
+            format == ArchiveFormat::TarXz);
     }
 }
 
@@ -123,8 +130,8 @@ TEST(Kelopack, SevenZipArchiveIsReadableByThe7zTool) {
     EXPECT_FALSE(manifest.binaries.contains(core::filetools::RelPath("pack.7z")));
     EXPECT_FALSE(manifest.binaries.contains(core::filetools::RelPath("manifest.json")));
     EXPECT_EQ(manifest.archive_type, kelomanager::ArchiveType::SevenZip);
-    expect_archive_matches(manifest, tmp / "tree", read_members(kelomanager::ArchiveReader::open_7z(tmp / "tree/pack.7z")),
-                           false);
+    expect_archive_matches(manifest, tmp / "tree",
+                           read_members(kelomanager::ArchiveReader::open_7z(tmp / "tree/pack.7z")), false);
     if (!kelomanager::testing::tool_available("7z i")) GTEST_SKIP() << "the 7z tool that checks the archive is missing";
     EXPECT_THAT(command_output("7z t '" + (tmp / "tree/pack.7z").string() + "'"), HasSubstr("Everything is Ok"));
 }
@@ -154,14 +161,16 @@ TEST(Kelopack, CommandLine) {
     const TempDir tmp;
     write_demo_tree(tmp / "tree", {5, 10 << 10});
     const std::string tree = (tmp / "tree").string(), out = (tmp / "out").string();
-    struct Case { std::vector<std::string> args; int status; };
-    for (const Case& c : {Case{{}, 2}, Case{{"pack"}, 2}, Case{{"archive", tree}, 2},
-                          Case{{"archive", tree, out, "--format", "zip"}, 2},
-                          Case{{"archive", tree, out, "--app-version", "x"}, 2},
-                          Case{{"archive", tree, out, "--bogus", "1"}, 2},
-                          Case{{"archive", (tmp / "missing").string(), out}, 1},
-                          Case{{"archive", tree, out, "--format=7z", "--app-version", "2.5 rc1", "--archive-name", "x.7z"}, 0},
-                          Case{{"installer", tree, "--parent-app", "P"}, 0}}) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c :
+         {Case{{}, 2}, Case{{"pack"}, 2}, Case{{"archive", tree}, 2},
+          Case{{"archive", tree, out, "--format", "zip"}, 2}, Case{{"archive", tree, out, "--app-version", "x"}, 2},
+          Case{{"archive", tree, out, "--bogus", "1"}, 2}, Case{{"archive", (tmp / "missing").string(), out}, 1},
+          Case{{"archive", tree, out, "--format=7z", "--app-version", "2.5 rc1", "--archive-name", "x.7z"}, 0},
+          Case{{"installer", tree, "--parent-app", "P"}, 0}}) {
         EXPECT_EQ(run(c.args), c.status) << ::testing::PrintToString(c.args);
     }
     const auto manifest = kelomanager::read_manifest_file<kelomanager::ArchiveManifest>(tmp / "out/manifest.json");

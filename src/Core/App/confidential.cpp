@@ -1,6 +1,5 @@
 #include "Core/App/confidential.hpp"
 
-
 #include <functional>
 #include <stdexcept>
 
@@ -22,8 +21,10 @@ class RecursionGuard {
 public:
     explicit RecursionGuard(const void* object) : object_(object) {
         for (const void* o : active()) {
-            if (o == object_) throw std::logic_error("ConfidentialConvertibleToStr subclass overrides neither "
-                                                     "confidential_to_str nor hide and its text form");
+            if (o == object_)
+                throw std::logic_error(
+                    "ConfidentialConvertibleToStr subclass overrides neither "
+                    "confidential_to_str nor hide and its text form");
         }
         active().push_back(object_);
     }
@@ -80,8 +81,9 @@ std::string ConfidentialConvertibleToStr::str() const {
     const RecursionGuard guard(this);
     const Value v = confidential_to_str(false);
     if (v.is_object() && v.as_object().get() == this)
-        throw std::logic_error("ConfidentialConvertibleToStr subclass overrides neither confidential_to_str "
-                               "nor hide and its text form");
+        throw std::logic_error(
+            "ConfidentialConvertibleToStr subclass overrides neither confidential_to_str "
+            "nor hide and its text form");
     return v.str();
 }
 

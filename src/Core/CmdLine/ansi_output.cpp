@@ -12,76 +12,77 @@ std::string AnsiStripper::feed(std::string_view text) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         switch (state_) {
-        case State::Text:
-            if (c == '\x1b') {
-                state_ = State::Escape;
-                held_.assign(1, c);
-            } else {
-                out += c;
-            }
-            break;
-        case State::Escape:
-            if (c == '[') {
-                state_ = State::Csi;
-                held_ += c;
-            } else if (c == ']') {
-                state_ = State::Osc;
-                held_ += c;
-            } else if (u >= 0x40 && u <= 0x5F) {
-                state_ = State::Text;  // a two-character escape: dropped
-                held_.clear();
-            } else {
-                out += held_;  // not a sequence we remove (ESC 7 and the like)
-                out += c;
-                held_.clear();
-                state_ = State::Text;
-            }
-            break;
-        case State::Csi:
-            if ((u >= 0x30 && u <= 0x3F) || (u >= 0x20 && u <= 0x2F)) {
-                held_ += c;
-            } else if (u >= 0x40 && u <= 0x7E) {
-                held_.clear();
-                state_ = State::Text;
-            } else {
-                // Not a well-formed sequence: only its introducer goes.
-                out += held_.substr(2);
-                out += c;
-                held_.clear();
-                state_ = State::Text;
-            }
-            break;
-        case State::Osc:
-            if (c == '\x07') {
-                held_.clear();
-                state_ = State::Text;
-            } else if (c == '\x1b') {
-                state_ = State::OscEscape;
-                held_ += c;
-            } else if (c == '\n') {
-                out += held_.substr(2);  // a hyperlink never spans lines: drop only ESC "]"
-                out += c;
-                held_.clear();
-                state_ = State::Text;
-            } else {
-                held_ += c;
-            }
-            break;
-        case State::OscEscape:
-            if (c == '\\') {
-                held_.clear();
-                state_ = State::Text;
-            } else {
-                held_ += c;
-                state_ = State::Osc;
-            }
-            break;
+            case State::Text:
+                if (c == '\x1b') {
+                    state_ = State::Escape;
+                    held_.assign(1, c);
+                } else {
+                    out += c;
+                }
+                break;
+            case State::Escape:
+                if (c == '[') {
+                    state_ = State::Csi;
+                    held_ += c;
+                } else if (c == ']') {
+                    state_ = State::Osc;
+                    held_ += c;
+                } else if (u >= 0x40 && u <= 0x5F) {
+                    state_ = State::Text;  // a two-character escape: dropped
+                    held_.clear();
+                } else {
+                    out += held_;  // not a sequence we remove (ESC 7 and the like)
+                    out += c;
+                    held_.clear();
+                    state_ = State::Text;
+                }
+                break;
+            case State::Csi:
+                if ((u >= 0x30 && u <= 0x3F) || (u >= 0x20 && u <= 0x2F)) {
+                    held_ += c;
+                } else if (u >= 0x40 && u <= 0x7E) {
+                    held_.clear();
+                    state_ = State::Text;
+                } else {
+                    // Not a well-formed sequence: only its introducer goes.
+                    out += held_.substr(2);
+                    out += c;
+                    held_.clear();
+                    state_ = State::Text;
+                }
+                break;
+            case State::Osc:
+                if (c == '\x07') {
+                    held_.clear();
+                    state_ = State::Text;
+                } else if (c == '\x1b') {
+                    state_ = State::OscEscape;
+                    held_ += c;
+                } else if (c == '\n') {
+                    out += held_.substr(2);  // a hyperlink never spans lines: drop only ESC "]"
+                    out += c;
+                    held_.clear();
+                    state_ = State::Text;
+                } else {
+                    held_ += c;
+                }
+                break;
+            case State::OscEscape:
+                if (c == '\\') {
+                    held_.clear();
+                    state_ = State::Text;
+                } else {
+                    held_ += c;
+                    state_ = State::Osc;
+                }
+                break;
         }
     }
     return out;
 }
 
-bool keeps_ansi(bool terminal, const std::optional<std::string>& no_color, const std::optional<std::string>& force_color) {
+bool keeps_ansi(bool terminal, const std::optional<std::string>& no_color,
+                const std::optional<std::string>& force_color) {
     if (no_color && !no_color->empty()) return false;
     if (force_color && !force_color->empty()) return true;
     return terminal;

@@ -66,8 +66,6 @@ struct AnsiOutputGuard::Impl {
     std::streambuf* clog_buf = nullptr;
 };
 
-
-
 namespace {
 bool install(FilteredStream& stream, FILE*& global, bool line_buffered) {
     stream.cookie.original = global;

@@ -35,9 +35,9 @@ enum class Color {
 
 /// Every member, in table order (the order `display_all_colors` lists them).
 inline constexpr std::array<Color, 17> ALL_COLORS = {
-    Color::Bold,   Color::Black,      Color::Red,     Color::DarkRed,     Color::Green, Color::DarkGreen,
-    Color::Yellow, Color::DarkYellow, Color::Blue,    Color::DarkBlue,    Color::Magenta, Color::DarkMagenta,
-    Color::Cyan,   Color::DarkCyan,   Color::White,   Color::Gray,        Color::DarkGray,
+    Color::Bold,   Color::Black,      Color::Red,   Color::DarkRed,  Color::Green,    Color::DarkGreen,
+    Color::Yellow, Color::DarkYellow, Color::Blue,  Color::DarkBlue, Color::Magenta,  Color::DarkMagenta,
+    Color::Cyan,   Color::DarkCyan,   Color::White, Color::Gray,     Color::DarkGray,
 };
 
 /// The SGR parameter numbers of a member, e.g. {31, 1} for `Color::Red`.

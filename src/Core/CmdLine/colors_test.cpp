@@ -13,15 +13,12 @@ TEST(Colors, EveryStyleFunctionWritesItsParametersAndTheFullReset) {
         std::string expected;
     };
     const Case cases[] = {
-        {bold, "\x1b[1mx\x1b[0m"},          {black, "\x1b[30mx\x1b[0m"},
-        {red, "\x1b[31;1mx\x1b[0m"},        {dark_red, "\x1b[31mx\x1b[0m"},
-        {green, "\x1b[32;1mx\x1b[0m"},      {dark_green, "\x1b[32mx\x1b[0m"},
-        {yellow, "\x1b[33;1mx\x1b[0m"},     {dark_yellow, "\x1b[33mx\x1b[0m"},
-        {blue, "\x1b[34;1mx\x1b[0m"},       {dark_blue, "\x1b[34mx\x1b[0m"},
-        {magenta, "\x1b[35;1mx\x1b[0m"},    {dark_magenta, "\x1b[35mx\x1b[0m"},
-        {cyan, "\x1b[36;1mx\x1b[0m"},       {dark_cyan, "\x1b[36mx\x1b[0m"},
-        {white, "\x1b[37;1mx\x1b[0m"},      {gray, "\x1b[37mx\x1b[0m"},
-        {dark_gray, "\x1b[30;1mx\x1b[0m"},
+        {bold, "\x1b[1mx\x1b[0m"},       {black, "\x1b[30mx\x1b[0m"},       {red, "\x1b[31;1mx\x1b[0m"},
+        {dark_red, "\x1b[31mx\x1b[0m"},  {green, "\x1b[32;1mx\x1b[0m"},     {dark_green, "\x1b[32mx\x1b[0m"},
+        {yellow, "\x1b[33;1mx\x1b[0m"},  {dark_yellow, "\x1b[33mx\x1b[0m"}, {blue, "\x1b[34;1mx\x1b[0m"},
+        {dark_blue, "\x1b[34mx\x1b[0m"}, {magenta, "\x1b[35;1mx\x1b[0m"},   {dark_magenta, "\x1b[35mx\x1b[0m"},
+        {cyan, "\x1b[36;1mx\x1b[0m"},    {dark_cyan, "\x1b[36mx\x1b[0m"},   {white, "\x1b[37;1mx\x1b[0m"},
+        {gray, "\x1b[37mx\x1b[0m"},      {dark_gray, "\x1b[30;1mx\x1b[0m"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].style("x"), cases[i].expected) << "row " << i;

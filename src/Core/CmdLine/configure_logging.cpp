@@ -40,7 +40,8 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
     f = debug_logging_config_option(std::move(f));
 
     auto app_name = std::make_shared<std::optional<std::string>>(settings.app_name);
-    f.callback = [inner = std::move(f.callback), app_name](platform::cli::Context& ctx, const platform::Mapping& params) {
+    f.callback = [inner = std::move(f.callback), app_name](platform::cli::Context& ctx,
+                                                           const platform::Mapping& params) {
         if (debug_ctx().debug_logging_config()) {
             platform::logging::BasicConfig config;
             config.format = "%(name)s:%(levelname)s: %(message)s";
@@ -49,7 +50,8 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
             platform::logging::basicConfig(config);
         }
         platform::Mapping rest = params;
-        const platform::Value logging_config = rest.contains("logging_config") ? rest.at("logging_config") : platform::Value();
+        const platform::Value logging_config =
+            rest.contains("logging_config") ? rest.at("logging_config") : platform::Value();
         rest.erase("log_file");
         rest.erase("logging_config");
         auto& log = platform::logging::getLogger("Core.CmdLine.configure_logging");

@@ -11,9 +11,9 @@
 namespace core::cmdline {
 
 /// Computes a path from the application's name, author and version (nothing: the default).
-using GetPathFn = std::function<std::optional<std::filesystem::path>(
-    const std::optional<std::string>& app_name, const std::optional<std::string>& app_author,
-    const std::optional<std::string>& app_version)>;
+using GetPathFn = std::function<std::optional<std::filesystem::path>(const std::optional<std::string>& app_name,
+                                                                     const std::optional<std::string>& app_author,
+                                                                     const std::optional<std::string>& app_version)>;
 
 struct LoggingSettings {
     bool configure_logging = true;

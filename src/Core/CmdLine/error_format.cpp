@@ -96,7 +96,8 @@ platform::List nested_error_messages(const std::exception_ptr& error, bool keep_
         const auto* group = as<core::UserErrorGroup>(e);
         if (group == nullptr) continue;
         if (group->members().size() == 1) {
-            for (auto& m : nested_error_messages(group->members().front(), keep_markup)) messages.push_back(std::move(m));
+            for (auto& m : nested_error_messages(group->members().front(), keep_markup))
+                messages.push_back(std::move(m));
         } else {
             for (const auto& member : group->members())
                 messages.emplace_back(nested_error_messages(member, keep_markup));
@@ -126,7 +127,8 @@ std::optional<UserFacingError> get_err_msg_log_msg_and_code(const std::exception
         const std::string report = trim(parser_error->report());
         const auto last_break = report.rfind('\n');
         const std::string last_line = last_break == std::string::npos ? report : report.substr(last_break + 1);
-        return UserFacingError{red(platform::Value(report)), red(platform::Value(last_line)), parser_error->exit_code()};
+        return UserFacingError{red(platform::Value(report)), red(platform::Value(last_line)),
+                               parser_error->exit_code()};
     }
     if (as<core::StopApplication>(deepest)) chain = {deepest};
     if (as<core::UserError>(deepest) || as<core::StopApplication>(deepest)) {

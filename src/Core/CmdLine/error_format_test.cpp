@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/CmdLine/error_format.hpp"
 #include "Core/CmdLine/handlers.hpp"
-#include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/errors.hpp"
 #include "Platform/Cli/errors.hpp"
 
@@ -44,10 +44,10 @@ TEST(ErrorFormat, ChainsOfUserErrors) {
         std::exception_ptr error;
         std::optional<std::string> text;
     } cases[] = {
-        {"user error from user error: both, outer first",
-         chained(core::UserError("outer"), core::UserError("inner")), red_text("outer") + "\n" + red_text("inner")},
-        {"ordinary error from user error: shown too",
-         chained(std::runtime_error("outer"), core::UserError("inner")), red_text("outer") + "\n" + red_text("inner")},
+        {"user error from user error: both, outer first", chained(core::UserError("outer"), core::UserError("inner")),
+         red_text("outer") + "\n" + red_text("inner")},
+        {"ordinary error from user error: shown too", chained(std::runtime_error("outer"), core::UserError("inner")),
+         red_text("outer") + "\n" + red_text("inner")},
         {"user error from ordinary error: not user-facing",
          chained(core::UserError("outer"), std::runtime_error("inner")), std::nullopt},
         {"StopApplication inside other errors: its message alone",
@@ -73,11 +73,11 @@ TEST(ErrorFormat, GroupsWithOneAndSeveralMembers) {
                                              group_of("Inner", {std::make_exception_ptr(std::runtime_error("b1")),
                                                                 std::make_exception_ptr(std::runtime_error("b2"))})});
     EXPECT_EQ(get_err_msg_log_msg_and_code(several)->console,
-              red_text("Failed") + red_text(" (2 errors):") + "\n" +  //
-                  red_text("1:") + "\n" +                              //
-                  "  " + red_text("a") + "\n" +                        //
-                  "  " + red_text("a-cause") + "\n" +                  //
-                  red_text("2:") + "\n" +                              //
+              red_text("Failed") + red_text(" (2 errors):") + "\n" +            //
+                  red_text("1:") + "\n" +                                       //
+                  "  " + red_text("a") + "\n" +                                 //
+                  "  " + red_text("a-cause") + "\n" +                           //
+                  red_text("2:") + "\n" +                                       //
                   "  " + red_text("Inner") + red_text(" (2 errors):") + "\n" +  //
                   "  " + red_text("1:") + "\n" +                                //
                   "    " + red_text("b1") + "\n" +                              //
@@ -110,7 +110,8 @@ TEST(ErrorFormat, ParserErrorsAndUserBreaks) {
     const auto brk = get_err_msg_log_msg_and_code(chained(std::runtime_error("x"), core::UserBreak{}));
     EXPECT_EQ(brk->console, red_text("User break"));
     EXPECT_EQ(brk->code, 1);
-    EXPECT_EQ(get_err_msg_log_msg_and_code(std::make_exception_ptr(platform::cli::Abort()))->console, red_text("User break"));
+    EXPECT_EQ(get_err_msg_log_msg_and_code(std::make_exception_ptr(platform::cli::Abort()))->console,
+              red_text("User break"));
 }
 
 TEST(Handlers, UserErrorIsWrittenThenExitIsRequestedUnlessDebugging) {
@@ -139,13 +140,14 @@ TEST(Handlers, UserErrorIsWrittenThenExitIsRequestedUnlessDebugging) {
 
 TEST(Handlers, GuardsAbsorbOrReraise) {
     int calls = 0;
-    handling_exceptions([] { throw std::runtime_error("x"); },
-                        [&](const std::exception_ptr&) { return ++calls > 0; });
+    handling_exceptions([] { throw std::runtime_error("x"); }, [&](const std::exception_ptr&) { return ++calls > 0; });
     EXPECT_EQ(calls, 1);
-    EXPECT_THROW(handling_exceptions([] { throw std::runtime_error("x"); }, [](const std::exception_ptr&) { return false; }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        handling_exceptions([] { throw std::runtime_error("x"); }, [](const std::exception_ptr&) { return false; }),
+        std::runtime_error);
     EXPECT_THROW(handling_parser_error([] { throw std::runtime_error("x"); }), std::runtime_error);
-    EXPECT_EQ(call_in_exc_handling_context([] () -> platform::Value { throw 1; }, [](const std::exception_ptr&) { return true; }),
+    EXPECT_EQ(call_in_exc_handling_context([]() -> platform::Value { throw 1; },
+                                           [](const std::exception_ptr&) { return true; }),
               platform::Value(true));
 }
 

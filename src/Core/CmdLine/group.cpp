@@ -51,8 +51,8 @@ Settings prepare_base(Settings settings) {
 }
 
 Settings prepare_with_logging_and_errors(Settings settings) {
-    add_options(settings, {add_logging_configuration(),
-                           add_error_handling(settings.on_exception.value_or(ExceptionHandler{}))});
+    add_options(settings,
+                {add_logging_configuration(), add_error_handling(settings.on_exception.value_or(ExceptionHandler{}))});
     return settings;
 }
 
@@ -110,9 +110,10 @@ std::shared_ptr<Option> make_help_option(std::vector<std::string> decls, std::st
         show_help(ctx, value, advanced);
         return value;
     };
-    return std::make_shared<Option>(decls, std::move(s),
-                                    OptionExtras{.advanced = false, .advanced_help = std::move(advanced_help),
-                                                 .mutually_exclusive = {std::move(excludes)}});
+    return std::make_shared<Option>(
+        decls, std::move(s),
+        OptionExtras{
+            .advanced = false, .advanced_help = std::move(advanced_help), .mutually_exclusive = {std::move(excludes)}});
 }
 }  // namespace
 
@@ -148,7 +149,8 @@ GroupBase::GroupBase(std::string name, Settings settings)
 GroupBase::GroupBase(std::string name, Settings settings, Prepared)
     : platform::cli::Group(std::move(name), settings.command),
       accept_command_prefixes_(settings.accept_command_prefixes),
-      advanced_help_(settings.advanced_help.empty() ? std::nullopt : std::optional<std::string>(settings.advanced_help)),
+      advanced_help_(settings.advanced_help.empty() ? std::nullopt
+                                                    : std::optional<std::string>(settings.advanced_help)),
       make_command_decorator_(std::move(settings.make_command_decorator)),
       handle_exceptions_decorator_(std::move(settings.handle_exceptions_decorator)) {}
 
@@ -161,8 +163,9 @@ std::function<std::shared_ptr<platform::cli::Command>(platform::cli::Callback)> 
         }
         if (handle_exceptions_decorator_) f = handle_exceptions_decorator_(std::move(f));
         settings.callback = std::move(f);
-        std::shared_ptr<platform::cli::Command> made =
-            options.cls ? options.cls(name, std::move(settings)) : std::make_shared<GroupCommand>(name, std::move(settings));
+        std::shared_ptr<platform::cli::Command> made = options.cls
+                                                           ? options.cls(name, std::move(settings))
+                                                           : std::make_shared<GroupCommand>(name, std::move(settings));
         add_command(made, name);
         if (options.advanced) advanced_commands.insert(name);
         return made;
@@ -257,7 +260,8 @@ std::optional<std::string> GroupBase::help_text(Context& ctx) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Group::Group(std::string name, Settings settings) : GroupBase(std::move(name), prepare_with_logging_and_errors(std::move(settings))) {}
+Group::Group(std::string name, Settings settings)
+    : GroupBase(std::move(name), prepare_with_logging_and_errors(std::move(settings))) {}
 
 Command::Command(std::string name, Settings settings)
     : platform::cli::Command(std::move(name), prepare_with_logging_and_errors(std::move(settings)).command) {}

@@ -43,7 +43,8 @@ struct Tool {
 
         platform::cli::CommandSettings run;
         run.help = "Run things to DEST_DIR. More words.";
-        run.params = {std::make_shared<platform::cli::Argument>("dest_dir", platform::cli::ArgumentSettings{.type = DIR()})};
+        run.params = {
+            std::make_shared<platform::cli::Argument>("dest_dir", platform::cli::ArgumentSettings{.type = DIR()})};
         group->command("run", run)([this](platform::cli::Context&, const platform::Mapping& params) {
             ran.push_back("run");
             received_dir = params.at("dest_dir");
@@ -208,7 +209,8 @@ TEST(GroupCommands, LookupByPrefixAmongAdvancedCommandsOnly) {
 TEST(GroupCommands, HelpOptionsExcludeEachOtherInTheOrderGiven) {
     Tool tool;
     EXPECT_EQ(tool.report({"-h", "--advanced-help"}), "Error: '--help' is mutually exclusive with '--advanced-help'");
-    EXPECT_EQ(tool.report({"--advanced-help", "--help"}), "Error: '--advanced-help' is mutually exclusive with '--help'");
+    EXPECT_EQ(tool.report({"--advanced-help", "--help"}),
+              "Error: '--advanced-help' is mutually exclusive with '--help'");
     EXPECT_EQ(tool.out.str(), "");
     tool.env["TOOL_ADVANCED_HELP"] = "1";  // the environment does not count for exclusion
     EXPECT_EQ(tool.main({"-h"}), Value(0));
@@ -220,8 +222,9 @@ TEST(GroupCommands, OptionsAfterTheCommandBelongToIt) {
     EXPECT_EQ(tool.report({"run", ".", "-d"}),
               "Usage: tool run [OPTIONS] DEST_DIR\nTry 'tool run --help' for help.\n\nError: No such option: -d");
     Tool missing;
-    EXPECT_EQ(missing.report({"run"}),
-              "Usage: tool run [OPTIONS] DEST_DIR\nTry 'tool run --help' for help.\n\nError: Missing argument 'DEST_DIR'.");
+    EXPECT_EQ(
+        missing.report({"run"}),
+        "Usage: tool run [OPTIONS] DEST_DIR\nTry 'tool run --help' for help.\n\nError: Missing argument 'DEST_DIR'.");
 }
 
 TEST(GroupCommands, ExistingFileIsNotADirectory) {
@@ -230,7 +233,8 @@ TEST(GroupCommands, ExistingFileIsNotADirectory) {
     Tool tool;
     EXPECT_EQ(tool.report({"run", file.string()}),
               "Usage: tool run [OPTIONS] DEST_DIR\nTry 'tool run --help' for help.\n\n"
-              "Error: Invalid value for 'DEST_DIR': Directory " + platform::quote_text(file.string()) + " is a file.");
+              "Error: Invalid value for 'DEST_DIR': Directory " +
+                  platform::quote_text(file.string()) + " is a file.");
     std::filesystem::remove(file);
     Tool ok;
     ok.main({"run", "rel/dir"});

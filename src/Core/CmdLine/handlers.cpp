@@ -76,10 +76,12 @@ void handling_exceptions(const std::function<void()>& body, const ExceptionHandl
 }
 
 void handling_parser_error(const std::function<void()>& body, const ExceptionLogger& logger) {
-    handling_exceptions(body, [&logger](const std::exception_ptr& error) { return handle_parser_error(error, logger); });
+    handling_exceptions(body,
+                        [&logger](const std::exception_ptr& error) { return handle_parser_error(error, logger); });
 }
 
-platform::Value call_in_exc_handling_context(const std::function<platform::Value()>& f, const ExceptionHandler& handler) {
+platform::Value call_in_exc_handling_context(const std::function<platform::Value()>& f,
+                                             const ExceptionHandler& handler) {
     if (!handler) return f();
     try {
         return f();
@@ -91,9 +93,10 @@ platform::Value call_in_exc_handling_context(const std::function<platform::Value
 
 platform::cli::Callback handle_exceptions_decorator(platform::cli::Callback f, ExceptionHandler handler) {
     if (!handler) handler = [](const std::exception_ptr& error) { return handle_user_error(error); };
-    return [f = std::move(f), handler = std::move(handler)](platform::cli::Context& ctx, const platform::Mapping& params) {
-        return call_in_exc_handling_context([&] { return f(ctx, params); }, handler);
-    };
+    return
+        [f = std::move(f), handler = std::move(handler)](platform::cli::Context& ctx, const platform::Mapping& params) {
+            return call_in_exc_handling_context([&] { return f(ctx, params); }, handler);
+        };
 }
 
 }  // namespace core::cmdline

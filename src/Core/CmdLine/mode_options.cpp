@@ -38,7 +38,8 @@ std::shared_ptr<Option> make_mode_option(const std::string& key) {
                     "Enable additional output and set logging level to INFO.", false, &DebugCtx::set_verbose);
     if (key == "quiet")
         return flag({"--quiet/--no-quiet", "-q"}, "Suppress output.",
-                    "Suppress output and if --verbose is used set logging level to WARNING.", false, &DebugCtx::set_quiet);
+                    "Suppress output and if --verbose is used set logging level to WARNING.", false,
+                    &DebugCtx::set_quiet);
     if (key == "debug-logging-config")
         return flag({"--debug-logging-config"}, "Show details of logging configuration.", "", true,
                     &DebugCtx::set_debug_logging_config);

@@ -25,8 +25,8 @@ void Option::handle_parse_result(platform::cli::Context& ctx, const platform::cl
             if (parsed.opts.contains(platform::Value(other))) given.push_back(long_form(other));
         }
         if (!given.empty()) {
-            throw platform::cli::UsageError(
-                long_form(name()) + " is mutually exclusive with " + core::texttools::join(", ", given, " and "));
+            throw platform::cli::UsageError(long_form(name()) + " is mutually exclusive with " +
+                                            core::texttools::join(", ", given, " and "));
         }
     }
     platform::cli::Option::handle_parse_result(ctx, parsed);

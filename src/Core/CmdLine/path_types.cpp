@@ -3,8 +3,8 @@
 namespace core::cmdline {
 namespace {
 std::shared_ptr<const platform::cli::ParamType> make(bool exists, bool file_okay, bool dir_okay) {
-    return std::make_shared<const platform::cli::PathType>(
-        platform::cli::PathType::Settings{.exists = exists, .file_okay = file_okay, .dir_okay = dir_okay, .readable = true});
+    return std::make_shared<const platform::cli::PathType>(platform::cli::PathType::Settings{
+        .exists = exists, .file_okay = file_okay, .dir_okay = dir_okay, .readable = true});
 }
 }  // namespace
 

@@ -4,9 +4,10 @@
 
 namespace core::filetools {
 
-std::string file_hash(const std::filesystem::path& path, std::string_view algorithm,
-                      std::span<const std::byte> data, bool usedforsecurity) {
-    const std::unique_ptr<Digest> digest = new_digest(algorithm, data, DigestOptions{.usedforsecurity = usedforsecurity});
+std::string file_hash(const std::filesystem::path& path, std::string_view algorithm, std::span<const std::byte> data,
+                      bool usedforsecurity) {
+    const std::unique_ptr<Digest> digest =
+        new_digest(algorithm, data, DigestOptions{.usedforsecurity = usedforsecurity});
     update_hash_with_file(*digest, path);
     return digest->hexdigest();
 }

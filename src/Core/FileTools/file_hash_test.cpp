@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -31,7 +31,9 @@ std::string first_field_of(const std::string& command) {
     return out.substr(0, out.find_first_of(" \n"));
 }
 
-bool have_tool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0; }
+bool have_tool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
+}
 
 TEST(FileHashTest, KnownVectors) {
     TestDir dir;

@@ -14,9 +14,8 @@ void set_file_mtime(const std::filesystem::path& path, const platform::DateTime&
     const std::chrono::sys_time<std::chrono::microseconds> sys{std::chrono::microseconds(when.to_unix_microseconds())};
     // The standard library sets only the modification time (utimensat with the access time
     // omitted on POSIX).
-    std::filesystem::last_write_time(
-        path, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
-                  std::chrono::file_clock::from_sys(sys)));
+    std::filesystem::last_write_time(path, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
+                                               std::chrono::file_clock::from_sys(sys)));
 }
 
 }  // namespace core::filetools

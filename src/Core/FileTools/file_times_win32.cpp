@@ -24,8 +24,8 @@ class AttributeHandle {
 public:
     AttributeHandle(const std::filesystem::path& path, DWORD access)
         // Backup semantics open directories too; without FILE_FLAG_OPEN_REPARSE_POINT links are followed.
-        : handle_(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+        : handle_(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
     ~AttributeHandle() {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     }
@@ -45,8 +45,8 @@ std::int64_t get_file_mtime_ns(const std::filesystem::path& path) {
     if (!file.valid()) throw_file_error("cannot open file", path);
     FILETIME written{};
     if (!::GetFileTime(file.get(), nullptr, nullptr, &written)) throw_file_error("cannot read file times", path);
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
-                                                 written.dwLowDateTime);
+    const auto ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
     return (ticks - TICKS_FROM_1601_TO_1970) * 100;
 }
 

@@ -12,8 +12,8 @@ namespace core::filetools {
 
 namespace {
 [[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(
-        what, path, std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    throw std::filesystem::filesystem_error(what, path,
+                                            std::error_code(static_cast<int>(GetLastError()), std::system_category()));
 }
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace

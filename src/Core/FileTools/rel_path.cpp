@@ -15,9 +15,8 @@ bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     return out;
 }
 
@@ -119,12 +118,11 @@ RelPath::RelPath(const std::vector<PathPiece>& pieces) { *this = from_parts(Wind
 RelPath::RelPath(std::initializer_list<PathPiece> pieces, const PathPiece& relative_to) {
     const WindowsPathParts path = WindowsPathParts::parse(pieces);
     const WindowsPathParts base = WindowsPathParts::parse({relative_to});
-    const bool under = ascii_lower(path.drive) == ascii_lower(base.drive) && path.root == base.root &&
-                       base.components.size() <= path.components.size() &&
-                       std::equal(base.components.begin(), base.components.end(), path.components.begin(),
-                                  [](const std::string& a, const std::string& b) {
-                                      return ascii_lower(a) == ascii_lower(b);
-                                  });
+    const bool under =
+        ascii_lower(path.drive) == ascii_lower(base.drive) && path.root == base.root &&
+        base.components.size() <= path.components.size() &&
+        std::equal(base.components.begin(), base.components.end(), path.components.begin(),
+                   [](const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); });
     if (!under) throw std::invalid_argument(path.repr() + " is not in the subpath of " + base.repr());
     components_.assign(path.components.begin() + static_cast<std::ptrdiff_t>(base.components.size()),
                        path.components.end());

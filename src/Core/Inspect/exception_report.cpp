@@ -14,7 +14,8 @@ namespace {
 std::string strip_nested_wrapper(std::string name) {
     // An error raised with a cause is thrown as a run-time wrapper around the error's own type.
     for (const std::string prefix : {"std::_Nested_exception<", "std::__nested<"}) {
-        if (name.rfind(prefix, 0) == 0 && name.back() == '>') return name.substr(prefix.size(), name.size() - prefix.size() - 1);
+        if (name.rfind(prefix, 0) == 0 && name.back() == '>')
+            return name.substr(prefix.size(), name.size() - prefix.size() - 1);
     }
     return name;
 }

@@ -30,9 +30,11 @@ TEST(StopAndExplore, GuardCopiesTheVariablesAndAbsorbsTheError) {
     std::ostringstream out;
     handle_stop_and_explore(raising_function, scope, &out);
     EXPECT_EQ(scope.at("test_value"), platform::Value(123));
-    EXPECT_EQ(out.str().rfind("StopAndExplore was thrown in function core::inspect::{anonymous}::raising_function (", 0), 0u)
+    EXPECT_EQ(
+        out.str().rfind("StopAndExplore was thrown in function core::inspect::{anonymous}::raising_function (", 0), 0u)
         << out.str();
-    EXPECT_NE(out.str().find(".\nYou can now explore local and global variables available at the point of exception raising."),
+    EXPECT_NE(out.str().find(
+                  ".\nYou can now explore local and global variables available at the point of exception raising."),
               std::string::npos);
     EXPECT_THROW(handle_stop_and_explore([] { throw std::logic_error("other"); }, scope, &out), std::logic_error);
 }

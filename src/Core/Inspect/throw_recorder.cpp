@@ -32,8 +32,7 @@ void record_throw(const void* object) {
         Ring& r = ring();
         r.entries[r.next % SLOTS] = {object, boost::stacktrace::stacktrace(2, 64)};
         ++r.next;
-    } catch (...) {
-    }
+    } catch (...) {}
     recording = false;
 }
 

@@ -18,13 +18,13 @@ namespace core::logging {
 using platform::logging::CRITICAL;
 using platform::logging::DEBUG;
 using platform::logging::ERROR;
-using platform::logging::INFO;
-using platform::logging::NOTSET;
-using platform::logging::WARNING;
 using platform::logging::exc_info;
 using platform::logging::ExcInfo;
 using platform::logging::Extra;
+using platform::logging::INFO;
+using platform::logging::NOTSET;
 using platform::logging::StackInfo;
+using platform::logging::WARNING;
 
 /// The log function a callable message is given: each call emits one record at the level of
 /// the adapter call, with that call's keywords and source location.
@@ -53,11 +53,10 @@ private:
 /// A callable usable as a lazy message: called with the log function and, after it, the log
 /// call's arguments (none, one or two values, or all of them as a span).
 template <class F>
-concept LazyMessage =
-    !std::is_convertible_v<F, std::string_view> &&
-    (std::invocable<F&, const LogFn&> || std::invocable<F&, const LogFn&, const platform::Value&> ||
-     std::invocable<F&, const LogFn&, const platform::Value&, const platform::Value&> ||
-     std::invocable<F&, const LogFn&, std::span<const platform::Value>>);
+concept LazyMessage = !std::is_convertible_v<F, std::string_view> &&
+                      (std::invocable<F&, const LogFn&> || std::invocable<F&, const LogFn&, const platform::Value&> ||
+                       std::invocable<F&, const LogFn&, const platform::Value&, const platform::Value&> ||
+                       std::invocable<F&, const LogFn&, std::span<const platform::Value>>);
 
 /// The message of a log call, a format text or a lazy message, with the source location of
 /// the code that made the call. It refers to the caller's objects and lives only during the call.

@@ -77,9 +77,8 @@ bool AddColorLevelNameFilter::filter(pl::LogRecord& record) {
     return true;
 }
 
-AddLoggerNameShortcutFilter::AddLoggerNameShortcutFilter(std::string record_field, std::string prefix,
-                                                         std::string name, std::optional<int> part_count,
-                                                         std::optional<int> max_size)
+AddLoggerNameShortcutFilter::AddLoggerNameShortcutFilter(std::string record_field, std::string prefix, std::string name,
+                                                         std::optional<int> part_count, std::optional<int> max_size)
     : Filter(std::move(name)),
       record_field_(std::move(record_field)),
       prefix_(std::move(prefix)),
@@ -114,8 +113,7 @@ bool AddLoggerNameShortcutFilter::filter(pl::LogRecord& record) {
     return true;
 }
 
-AddLoggingScopeIndentFilter::AddLoggingScopeIndentFilter(std::string indent, std::string record_field,
-                                                         std::string name)
+AddLoggingScopeIndentFilter::AddLoggingScopeIndentFilter(std::string indent, std::string record_field, std::string name)
     : Filter(std::move(name)), indent_(std::move(indent)), record_field_(std::move(record_field)) {}
 
 bool AddLoggingScopeIndentFilter::filter(pl::LogRecord& record) {

@@ -84,7 +84,9 @@ TEST(AddLoggingScopeIndentFilter, IndentsByTheLoggingThreadsScopeDepth) {
 TEST(StripAnsiFilter, CleansTheFormatTextButNotTheArguments) {
     StripAnsiFilter f;
     auto r = record(pl::INFO);
-    r.msg = "\x1b[31;1mred\x1b[0m %s \x1b" "Mx";
+    r.msg =
+        "\x1b[31;1mred\x1b[0m %s \x1b"
+        "Mx";
     r.args = {platform::Value("\x1b[34marg\x1b[0m")};
     f.filter(r);
     EXPECT_EQ(r.msg, "red %s x");

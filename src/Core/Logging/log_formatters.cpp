@@ -68,8 +68,8 @@ std::string PreciseTimeFormatter::formatTime(const pl::LogRecord& record,
 }
 
 PrefixedFormatter::PrefixedFormatter(std::optional<std::string> format, std::optional<std::string> prefix,
-                                     std::optional<std::string> indent, bool color,
-                                     std::optional<std::string> datefmt, std::string_view style)
+                                     std::optional<std::string> indent, bool color, std::optional<std::string> datefmt,
+                                     std::string_view style)
     : Formatter(format, datefmt, style),
       message_(format, datefmt, style),
       prefix_(prefix.value_or(""), datefmt, style),

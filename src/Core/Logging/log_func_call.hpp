@@ -21,9 +21,9 @@ void log_call(const CallableMsgLoggerAdapter& log, const std::string& func_name,
 /// returns its result; errors of `f` pass through. C++ has no reflection, so the caller names
 /// the function and its arguments. The records carry the location where the wrapper was made.
 template <class R>
-std::function<R(const platform::Mapping&)> log_func_call(
-    CallableMsgLoggerAdapter log, std::string func_name, std::function<R(const platform::Mapping&)> f,
-    std::source_location where = std::source_location::current()) {
+std::function<R(const platform::Mapping&)> log_func_call(CallableMsgLoggerAdapter log, std::string func_name,
+                                                         std::function<R(const platform::Mapping&)> f,
+                                                         std::source_location where = std::source_location::current()) {
     return [log, name = std::move(func_name), f = std::move(f), where](const platform::Mapping& args) -> R {
         if (log.isEnabledFor(DEBUG)) log_call(log, name, args, where);
         return f(args);
@@ -32,9 +32,9 @@ std::function<R(const platform::Mapping&)> log_func_call(
 
 /// The same for a plain logger of the facility.
 template <class R>
-std::function<R(const platform::Mapping&)> log_func_call(
-    platform::logging::Logger& log, std::string func_name, std::function<R(const platform::Mapping&)> f,
-    std::source_location where = std::source_location::current()) {
+std::function<R(const platform::Mapping&)> log_func_call(platform::logging::Logger& log, std::string func_name,
+                                                         std::function<R(const platform::Mapping&)> f,
+                                                         std::source_location where = std::source_location::current()) {
     return log_func_call(CallableMsgLoggerAdapter(log), std::move(func_name), std::move(f), where);
 }
 

@@ -24,12 +24,12 @@ TEST(LogFuncCall, LogsTheCallWithMaskedArgumentsAndPassesResultsAndErrors) {
     logger.addHandler(rec);
     logger.setLevel(pl::DEBUG);
     int calls = 0;
-    const auto wrapped = log_func_call<int>(getLogger("funccall"), "extract",
-                                            std::function<int(const platform::Mapping&)>([&](const platform::Mapping& a) {
-                                                ++calls;
-                                                if (a.contains(platform::Value("fail"))) throw std::runtime_error("f");
-                                                return 7;
-                                            }));
+    const auto wrapped = log_func_call<int>(
+        getLogger("funccall"), "extract", std::function<int(const platform::Mapping&)>([&](const platform::Mapping& a) {
+            ++calls;
+            if (a.contains(platform::Value("fail"))) throw std::runtime_error("f");
+            return 7;
+        }));
     const platform::Mapping args{{platform::Value("dest_dir"), platform::Value("D")},
                                  {platform::Value("password"), core::app::confidential_str("secret")}};
     EXPECT_EQ(wrapped(args), 7);

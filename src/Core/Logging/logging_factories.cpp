@@ -48,38 +48,35 @@ void register_all() {
         kw.finish();
         return std::make_shared<AddColorLevelNameFilter>(field, format, name);
     });
-    r.add_filter_factory("Core.Logging.AddLoggerNameShortcutFilter",
-                         [](pl::Kwargs& kw) -> std::shared_ptr<pl::Filter> {
-                             auto field = kw.require_text("record_field");
-                             auto prefix = kw.take_text("prefix").value_or("...");
-                             auto name = kw.take_text("name").value_or("");
-                             auto parts = take_small_int(kw, "part_count");
-                             auto size = take_small_int(kw, "max_size");
-                             kw.finish();
-                             return std::make_shared<AddLoggerNameShortcutFilter>(field, prefix, name, parts, size);
-                         });
-    r.add_filter_factory("Core.Logging.AddLoggingScopeIndentFilter",
-                         [](pl::Kwargs& kw) -> std::shared_ptr<pl::Filter> {
-                             auto indent = kw.require_text("indent");
-                             auto field = kw.require_text("record_field");
-                             auto name = kw.take_text("name").value_or("");
-                             kw.finish();
-                             return std::make_shared<AddLoggingScopeIndentFilter>(indent, field, name);
-                         });
+    r.add_filter_factory("Core.Logging.AddLoggerNameShortcutFilter", [](pl::Kwargs& kw) -> std::shared_ptr<pl::Filter> {
+        auto field = kw.require_text("record_field");
+        auto prefix = kw.take_text("prefix").value_or("...");
+        auto name = kw.take_text("name").value_or("");
+        auto parts = take_small_int(kw, "part_count");
+        auto size = take_small_int(kw, "max_size");
+        kw.finish();
+        return std::make_shared<AddLoggerNameShortcutFilter>(field, prefix, name, parts, size);
+    });
+    r.add_filter_factory("Core.Logging.AddLoggingScopeIndentFilter", [](pl::Kwargs& kw) -> std::shared_ptr<pl::Filter> {
+        auto indent = kw.require_text("indent");
+        auto field = kw.require_text("record_field");
+        auto name = kw.take_text("name").value_or("");
+        kw.finish();
+        return std::make_shared<AddLoggingScopeIndentFilter>(indent, field, name);
+    });
     r.add_filter_factory("Core.Logging.StripAnsiFilter", [](pl::Kwargs& kw) -> std::shared_ptr<pl::Filter> {
         auto name = kw.take_text("name").value_or("");
         kw.finish();
         return std::make_shared<StripAnsiFilter>(name);
     });
-    r.add_formatter_factory("Core.Logging.PreciseTimeFormatter",
-                            [](pl::Kwargs& kw) -> std::shared_ptr<pl::Formatter> {
-                                auto format = take_format(kw);
-                                auto datefmt = kw.take_text("datefmt");
-                                auto style = kw.take_text("style").value_or("%");
-                                kw.take_bool("validate");
-                                kw.finish();
-                                return std::make_shared<PreciseTimeFormatter>(format, datefmt, style);
-                            });
+    r.add_formatter_factory("Core.Logging.PreciseTimeFormatter", [](pl::Kwargs& kw) -> std::shared_ptr<pl::Formatter> {
+        auto format = take_format(kw);
+        auto datefmt = kw.take_text("datefmt");
+        auto style = kw.take_text("style").value_or("%");
+        kw.take_bool("validate");
+        kw.finish();
+        return std::make_shared<PreciseTimeFormatter>(format, datefmt, style);
+    });
     r.add_formatter_factory("Core.Logging.PrefixedFormatter", [](pl::Kwargs& kw) -> std::shared_ptr<pl::Formatter> {
         auto format = take_format(kw);
         auto prefix = kw.take_text("prefix");
@@ -101,25 +98,23 @@ void register_all() {
         kw.finish();
         return std::make_shared<RotatingBz2FileHandler>(filename, mode, max_bytes, backups, encoding, delay);
     });
-    r.add_handler_factory("Core.Logging.TimedRotatingFileHandler",
-                          [](pl::Kwargs& kw) -> std::shared_ptr<pl::Handler> {
-                              auto filename = kw.require_path("filename");
-                              auto compression = kw.take("compression").value_or(platform::Value());
-                              auto line_processor = kw.take("line_processor").value_or(platform::Value());
-                              std::optional<pl::TimeOfDay> at;
-                              if (auto t = kw.take_text("atTime")) at = parse_time(*t);
-                              auto when = kw.take_text("when").value_or("h");
-                              auto interval = take_small_int(kw, "interval").value_or(1);
-                              auto backups = take_small_int(kw, "backupCount").value_or(0);
-                              auto encoding = kw.take_text("encoding");
-                              auto delay = kw.take_bool("delay").value_or(false);
-                              auto utc = kw.take_bool("utc").value_or(false);
-                              kw.take_text("errors");
-                              kw.finish();
-                              return std::make_shared<TimedRotatingFileHandler>(
-                                  filename, compression, line_processor, at, when, interval, backups, encoding, delay,
-                                  utc);
-                          });
+    r.add_handler_factory("Core.Logging.TimedRotatingFileHandler", [](pl::Kwargs& kw) -> std::shared_ptr<pl::Handler> {
+        auto filename = kw.require_path("filename");
+        auto compression = kw.take("compression").value_or(platform::Value());
+        auto line_processor = kw.take("line_processor").value_or(platform::Value());
+        std::optional<pl::TimeOfDay> at;
+        if (auto t = kw.take_text("atTime")) at = parse_time(*t);
+        auto when = kw.take_text("when").value_or("h");
+        auto interval = take_small_int(kw, "interval").value_or(1);
+        auto backups = take_small_int(kw, "backupCount").value_or(0);
+        auto encoding = kw.take_text("encoding");
+        auto delay = kw.take_bool("delay").value_or(false);
+        auto utc = kw.take_bool("utc").value_or(false);
+        kw.take_text("errors");
+        kw.finish();
+        return std::make_shared<TimedRotatingFileHandler>(filename, compression, line_processor, at, when, interval,
+                                                          backups, encoding, delay, utc);
+    });
     r.add_ext("Core.Logging.level", [] {
         const auto level = logging_level();
         return level ? platform::Value(*level) : platform::Value();

@@ -27,8 +27,7 @@ TEST(LoggingScope, GuardLeavesWhenTheGuardedCodeFails) {
     try {
         const auto guard = scope.scoped();
         throw std::runtime_error("x");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(scope(), 0);
 }
 

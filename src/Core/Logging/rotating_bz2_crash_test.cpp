@@ -50,8 +50,7 @@ std::pair<int, std::string> bzcat(const fs::path& p) {
 
 TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
     const fs::path self = "/proc/self/exe";
-    if (!fs::exists(self) || std::system("bzcat --help >/dev/null 2>&1") != 0 ||
-        std::system("sh -c true") != 0) {
+    if (!fs::exists(self) || std::system("bzcat --help >/dev/null 2>&1") != 0 || std::system("sh -c true") != 0) {
         GTEST_SKIP() << "needs /proc, sh and bzcat";
     }
     const fs::path dir = fs::temp_directory_path() / "logging_crash_test";
@@ -60,7 +59,8 @@ TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
     const std::string exe = fs::read_symlink(self).string();
     const std::string script = std::string(CHILD_ENV) + "='" + dir.string() + "' '" + exe +
                                "' --gtest_filter=CrashChild.LogsUntilKilled >/dev/null 2>&1 & pid=$!; "
-                               "n=0; while [ ! -e '" + (dir / "started").string() +
+                               "n=0; while [ ! -e '" +
+                               (dir / "started").string() +
                                "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done; "
                                "sleep 0.3; kill -9 $pid; wait $pid; exit 0";
     ASSERT_EQ(std::system(script.c_str()), 0);

@@ -16,8 +16,8 @@ fs::path with_suffix(fs::path p, const char* suffix) {
 
 RotatingBz2FileHandler::RotatingBz2FileHandler(const fs::path& filename, std::string mode, std::int64_t maxBytes,
                                                int backupCount, std::optional<std::string> encoding, bool delay)
-    : RotatingFileHandler(DeferOpen{}, with_suffix(filename, ".bz2"), mode, maxBytes, backupCount,
-                          std::move(encoding), delay),
+    : RotatingFileHandler(DeferOpen{}, with_suffix(filename, ".bz2"), mode, maxBytes, backupCount, std::move(encoding),
+                          delay),
       plain_filename_(fs::absolute(filename)),
       plain_mode_(std::move(mode)) {
     if (!delay) open();

@@ -56,7 +56,8 @@ protected:
         return p;
     }
     pl::Logger& logger(const std::shared_ptr<pl::Handler>& h) {
-        pl::Logger& l = pl::getLogger("bz2." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        pl::Logger& l =
+            pl::getLogger("bz2." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         l.addHandler(h);
         l.setLevel(pl::DEBUG);
         return l;

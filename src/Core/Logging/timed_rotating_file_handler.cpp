@@ -8,9 +8,9 @@ namespace pl = platform::logging;
 
 TimedRotatingFileHandler::TimedRotatingFileHandler(const fs::path& filename, const platform::Value& compression,
                                                    const platform::Value& line_processor,
-                                                   std::optional<pl::TimeOfDay> atTime, std::string when,
-                                                   int interval, int backupCount,
-                                                   std::optional<std::string> encoding, bool delay, bool utc)
+                                                   std::optional<pl::TimeOfDay> atTime, std::string when, int interval,
+                                                   int backupCount, std::optional<std::string> encoding, bool delay,
+                                                   bool utc)
     : pl::TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
                                    std::move(encoding), delay, utc, atTime),
       compressor_(compressor_creator(compression)()),

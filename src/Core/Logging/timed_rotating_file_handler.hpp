@@ -18,10 +18,9 @@ public:
     /// and `logging_config_object`; `atTime` a time of day for daily and weekly rotation.
     TimedRotatingFileHandler(const std::filesystem::path& filename, const platform::Value& compression = {},
                              const platform::Value& line_processor = {},
-                             std::optional<platform::logging::TimeOfDay> atTime = std::nullopt,
-                             std::string when = "h", int interval = 1, int backupCount = 0,
-                             std::optional<std::string> encoding = std::nullopt, bool delay = false,
-                             bool utc = false);
+                             std::optional<platform::logging::TimeOfDay> atTime = std::nullopt, std::string when = "h",
+                             int interval = 1, int backupCount = 0, std::optional<std::string> encoding = std::nullopt,
+                             bool delay = false, bool utc = false);
 
     /// The rotated name for a time suffix, without the compressor's extension.
     std::filesystem::path rotated_name(const std::string& time_suffix) const;

@@ -81,7 +81,8 @@ TEST(RotationComponents, ParseTimeAndUnknownValues) {
     EXPECT_EQ(t.hour, 11);
     EXPECT_EQ(t.minute, 23);
     EXPECT_EQ(parse_time("01:02:03").second, 3);
-    for (const char* bad : {"25:00", "11", "11:60", "a:b", "11:23x"}) EXPECT_THROW(parse_time(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"25:00", "11", "11:60", "a:b", "11:23x"})
+        EXPECT_THROW(parse_time(bad), std::invalid_argument) << bad;
     EXPECT_EQ(compressor_creator(platform::Value())()->ext(), ".bz2");
     EXPECT_EQ(compressor_creator(platform::Value("none"))()->ext(), "");
     EXPECT_THROW(compressor_creator(platform::Value("zip")), std::invalid_argument);

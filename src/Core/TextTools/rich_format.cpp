@@ -29,8 +29,8 @@ std::string rich_format(const platform::Value& format, const platform::List& arg
     } else {
         if (!args.empty() || !kwargs.empty())
             throw std::logic_error("rich_format: values given for a format of type " + format.type_name());
-        const auto width = static_cast<std::size_t>(
-            std::min<std::uint64_t>(settings.width, std::numeric_limits<std::size_t>::max()));
+        const auto width =
+            static_cast<std::size_t>(std::min<std::uint64_t>(settings.width, std::numeric_limits<std::size_t>::max()));
         spans = term::pretty_spans(format, {.width = width, .indent_size = 4}, theme, settings.highlight, base);
     }
     std::string out = term::render_spans(spans, color);

@@ -68,13 +68,15 @@ Spec parse_spec(std::string_view spec) {
         s.zero = true;
         ++i;
     }
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') s.width = s.width * 10 + static_cast<std::size_t>(spec[i++] - '0');
+    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
+        s.width = s.width * 10 + static_cast<std::size_t>(spec[i++] - '0');
     if (i < spec.size() && (spec[i] == ',' || spec[i] == '_')) s.grouping = spec[i++];
     if (i < spec.size() && spec[i] == '.') {
         ++i;
         std::size_t p = 0;
         const std::size_t start = i;
-        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') p = p * 10 + static_cast<std::size_t>(spec[i++] - '0');
+        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
+            p = p * 10 + static_cast<std::size_t>(spec[i++] - '0');
         if (i == start) bad_spec(spec, "format specifier missing precision");
         s.precision = p;
     }
@@ -217,9 +219,7 @@ std::string format_int(std::int64_t v, const Spec& s, std::string_view spec) {
     return finish_number(sign_text(negative, s.sign) + prefix, digits, s);
 }
 
-bool is_float_type(char t) {
-    return t == 'e' || t == 'E' || t == 'f' || t == 'F' || t == 'g' || t == 'G' || t == '%';
-}
+bool is_float_type(char t) { return t == 'e' || t == 'E' || t == 'f' || t == 'F' || t == 'g' || t == 'G' || t == '%'; }
 
 std::string format_text(std::string_view text, const Spec& s, std::string_view spec) {
     if (s.type != 0 && s.type != 's') bad_spec(spec, std::string("unknown format code '") + s.type + "' for a text");
@@ -313,7 +313,8 @@ std::string format_fields(std::string_view format, const platform::List& args, c
         const platform::Value* value = nullptr;
         if (name.empty()) {
             if (used_manual)
-                throw std::invalid_argument("cannot switch from manual field specification to automatic field numbering");
+                throw std::invalid_argument(
+                    "cannot switch from manual field specification to automatic field numbering");
             used_auto = true;
             if (next_auto >= args.size())
                 throw std::out_of_range("Replacement index " + std::to_string(next_auto) +
@@ -321,7 +322,8 @@ std::string format_fields(std::string_view format, const platform::List& args, c
             value = &args[next_auto++];
         } else if (name.find_first_not_of("0123456789") == std::string_view::npos) {
             if (used_auto)
-                throw std::invalid_argument("cannot switch from automatic field numbering to manual field specification");
+                throw std::invalid_argument(
+                    "cannot switch from automatic field numbering to manual field specification");
             used_manual = true;
             const std::size_t index = std::stoul(std::string(name));
             if (index >= args.size())

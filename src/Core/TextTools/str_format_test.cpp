@@ -16,7 +16,7 @@ TEST(FormatValue, Table) {
         {"ab", ">5", "   ab"},
         {"ab", "*^6", "**ab**"},
         {"abc", ".2", "ab"},
-        {"\xc3\xa9t\xc3\xa9", "<5", "\xc3\xa9t\xc3\xa9  "},  // width counts code points
+        {"\xc3\xa9t\xc3\xa9", "<5", "\xc3\xa9t\xc3\xa9  "},    // width counts code points
         {"x", "\xe2\x80\xa2>3", "\xe2\x80\xa2\xe2\x80\xa2x"},  // multibyte fill
         {42, "", "42"},
         {42, "5", "   42"},

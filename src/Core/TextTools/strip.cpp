@@ -103,11 +103,14 @@ std::string strip_ansi_sequences(std::string_view text) {
             if (c == '[') {
                 // The three classes are disjoint, so the greedy scan is the whole story.
                 std::size_t k = j + 1;
-                while (k < n && static_cast<unsigned char>(text[k]) >= 0x30 && static_cast<unsigned char>(text[k]) <= 0x3F)
+                while (k < n && static_cast<unsigned char>(text[k]) >= 0x30 &&
+                       static_cast<unsigned char>(text[k]) <= 0x3F)
                     ++k;
-                while (k < n && static_cast<unsigned char>(text[k]) >= 0x20 && static_cast<unsigned char>(text[k]) <= 0x2F)
+                while (k < n && static_cast<unsigned char>(text[k]) >= 0x20 &&
+                       static_cast<unsigned char>(text[k]) <= 0x2F)
                     ++k;
-                if (k < n && static_cast<unsigned char>(text[k]) >= 0x40 && static_cast<unsigned char>(text[k]) <= 0x7E) {
+                if (k < n && static_cast<unsigned char>(text[k]) >= 0x40 &&
+                    static_cast<unsigned char>(text[k]) <= 0x7E) {
                     i = k + 1;
                     continue;
                 }

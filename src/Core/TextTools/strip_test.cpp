@@ -25,11 +25,24 @@ TEST(StripAnsi, Table) {
         {"link with BEL terminators", E + "]8;;http://x\x07text" + E + "]8;;\x07!", "text!"},
         {"link with ESC backslash terminators", E + "]8;id=1;http://x" + E + "\\te;xt" + E + "]8;;" + E + "\\",
          "te;xt"},
-        {"styled link text keeps only the text", E + "]8;;u" + E + "\\" + E + "[4mt" + E + "[0m" + E + "]8;;" + E + "\\",
-         "t"},
-        {"two links on one line", E + "]8;;a\x07" "A" + E + "]8;;\x07 " + E + "]8;;b\x07" "B" + E + "]8;;\x07", "A B"},
+        {"styled link text keeps only the text",
+         E + "]8;;u" + E + "\\" + E + "[4mt" + E + "[0m" + E + "]8;;" + E + "\\", "t"},
+        {"two links on one line",
+         E +
+             "]8;;a\x07"
+             "A" +
+             E + "]8;;\x07 " + E +
+             "]8;;b\x07"
+             "B" +
+             E + "]8;;\x07",
+         "A B"},
         {"link text with a line feed: only ESC ] pairs go",
-         E + "]8;;u\x07" "a\nb" + E + "]8;;\x07", "8;;u\x07" "a\nb8;;\x07"},
+         E +
+             "]8;;u\x07"
+             "a\nb" +
+             E + "]8;;\x07",
+         "8;;u\x07"
+         "a\nb8;;\x07"},
         {"multibyte text untouched", "\xc3\xa9" + E + "[1m\xe2\x82\xac", "\xc3\xa9\xe2\x82\xac"},
     };
     for (const auto& c : cases) EXPECT_EQ(strip_ansi(c.input), c.expected) << c.why;
@@ -42,10 +55,16 @@ TEST(StripOsc, KeepsOtherSequencesAndLeavesBrokenLinks) {
         {"no closing sequence", E + "]8;;u\x07text", E + "]8;;u\x07text"},
         {"closing sequence without terminator", E + "]8;;u\x07t" + E + "]8;;", E + "]8;;u\x07t" + E + "]8;;"},
         {"no ';' after the params", E + "]8u\x07t", E + "]8u\x07t"},
-        {"lazy text ends at the first closing sequence", E + "]8;;u\x07" "a" + E + "]8;;\x07" "b" + E + "]8;;\x07",
+        {"lazy text ends at the first closing sequence",
+         E +
+             "]8;;u\x07"
+             "a" +
+             E +
+             "]8;;\x07"
+             "b" +
+             E + "]8;;\x07",
          "ab" + E + "]8;;\x07"},
-        {"a failed start does not hide a later link",
-         E + "]8;x\n" + E + "]8;;u\x07t" + E + "]8;;\x07", E + "]8;x\nt"},
+        {"a failed start does not hide a later link", E + "]8;x\n" + E + "]8;;u\x07t" + E + "]8;;\x07", E + "]8;x\nt"},
     };
     for (const auto& c : cases) EXPECT_EQ(strip_osc(c.input), c.expected) << c.why;
 }

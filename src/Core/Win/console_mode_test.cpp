@@ -67,8 +67,10 @@ TEST_F(ConsoleModeTest, UpdateWhenTheBitsAgreeDoesNothing) {
 
 TEST_F(ConsoleModeTest, StreamModeIsSetOnTheStandardHandle) {
     set_console_stream_mode("stdout");
-    set_console_stream_mode("stdin", {.wrap_at_eol = false, .newline_auto_return = true,
-                                      .enable_processed_output = false, .enable_virtual_terminal_processing = false});
+    set_console_stream_mode("stdin", {.wrap_at_eol = false,
+                                      .newline_auto_return = true,
+                                      .enable_processed_output = false,
+                                      .enable_virtual_terminal_processing = false});
     set_console_stream_mode("stderr", {.enable_processed_output = false});
     EXPECT_EQ(console.writes, (std::vector<std::string>{"handle -11=15", "handle -10=0", "handle -12=14"}));
     EXPECT_TRUE(pending_console_mode_restorations().empty());

@@ -7,8 +7,12 @@ namespace core::win {
 
 inline constexpr std::string_view CURSOR_HIDE = "\x1b[?25l";
 inline constexpr std::string_view CURSOR_SHOW = "\x1b[?25h";
-inline constexpr std::string_view SAVE_CURSOR_POSITION = "\x1b" "7";
-inline constexpr std::string_view RESTORE_CURSOR_POSITION = "\x1b" "8";
+inline constexpr std::string_view SAVE_CURSOR_POSITION =
+    "\x1b"
+    "7";
+inline constexpr std::string_view RESTORE_CURSOR_POSITION =
+    "\x1b"
+    "8";
 inline constexpr std::string_view RESET_DEFAULTS = "\x1b[!p";
 
 /// What to erase; exactly one member must be true. `to_current_position` is called

@@ -10,8 +10,12 @@ namespace {
 TEST(ControlSequences, Constants) {
     EXPECT_EQ(CURSOR_HIDE, "\x1b[?25l");
     EXPECT_EQ(CURSOR_SHOW, "\x1b[?25h");
-    EXPECT_EQ(SAVE_CURSOR_POSITION, "\x1b" "7");
-    EXPECT_EQ(RESTORE_CURSOR_POSITION, "\x1b" "8");
+    EXPECT_EQ(SAVE_CURSOR_POSITION,
+              "\x1b"
+              "7");
+    EXPECT_EQ(RESTORE_CURSOR_POSITION,
+              "\x1b"
+              "8");
     EXPECT_EQ(RESET_DEFAULTS, "\x1b[!p");
 }
 
@@ -25,7 +29,8 @@ TEST(ControlSequences, EraseChoices) {
 }
 
 TEST(ControlSequences, NotExactlyOneChoice) {
-    const std::string head = "Expected exactly one of from_current_position, from_beginning or entire to be True but got ";
+    const std::string head =
+        "Expected exactly one of from_current_position, from_beginning or entire to be True but got ";
     struct Case {
         EraseMode mode;
         std::string message;

@@ -37,8 +37,7 @@ TerminalSize current_size() {
 }  // namespace
 
 TerminalSize resolve_terminal_size(std::optional<std::string_view> columns_env,
-                                   std::optional<std::string_view> lines_env,
-                                   std::optional<TerminalSize> reported) {
+                                   std::optional<std::string_view> lines_env, std::optional<TerminalSize> reported) {
     TerminalSize size{positive_int(columns_env), positive_int(lines_env)};
     const TerminalSize platform = reported.value_or(TerminalSize{80, 24});
     if (size.columns == 0) size.columns = platform.columns > 0 ? platform.columns : 80;

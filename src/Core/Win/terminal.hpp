@@ -21,7 +21,6 @@ bool is_terminal(std::string_view stream_name);
 /// reported (absent without a terminal); each of the two environment values takes precedence
 /// when it is a positive integer, and a missing or zero size falls back to 80 by 24.
 TerminalSize resolve_terminal_size(std::optional<std::string_view> columns_env,
-                                   std::optional<std::string_view> lines_env,
-                                   std::optional<TerminalSize> reported);
+                                   std::optional<std::string_view> lines_env, std::optional<TerminalSize> reported);
 
 }  // namespace core::win

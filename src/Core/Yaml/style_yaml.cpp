@@ -13,7 +13,8 @@ public:
         std::size_t start = 0;
         while (start <= text.size()) {
             const auto nl = text.find('\n', start);
-            const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+            const std::string_view line =
+                text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
             do_line(line);
             if (nl == std::string_view::npos) break;
             out_ += '\n';
@@ -67,7 +68,8 @@ private:
         std::size_t i = pos_;
         while (i < line_.size()) {
             const char c = line_[i];
-            if (c == ':' && (i + 1 == line_.size() || line_[i + 1] == ' ' || (depth_ > 0 && is_flow_char(line_[i + 1]))))
+            if (c == ':' &&
+                (i + 1 == line_.size() || line_[i + 1] == ' ' || (depth_ > 0 && is_flow_char(line_[i + 1]))))
                 break;
             if (c == '#' && i > pos_ && (line_[i - 1] == ' ' || line_[i - 1] == '\t')) break;
             if (depth_ > 0 && is_flow_char(c)) break;
@@ -119,8 +121,8 @@ private:
         line_ = line;
         pos_ = 0;
         blanks();
-        if (depth_ == 0 && (line_.substr(pos_) == "---" || line_.substr(pos_) == "..." ||
-                            line_.substr(pos_, 4) == "--- ")) {
+        if (depth_ == 0 &&
+            (line_.substr(pos_) == "---" || line_.substr(pos_) == "..." || line_.substr(pos_, 4) == "--- ")) {
             colored(YamlColors::PUNCTUATION, line_.substr(pos_, 3));
             pos_ += 3;
         }

@@ -23,24 +23,23 @@ TEST(StyleYaml, ColoursTheWritersOutput) {
         "    n: 3\n"
         "    url: http://x\n"
         "flow: {a: 1, 'b': [x, \"y\"]}   \n\n";
-    const std::string expected =
-        key("root") + "\n" +
-        "    " + key("level") + " " + paint(C::STRING, "'INFO'") + "  " + paint(C::COMMENT, "# by default") + "\n" +
-        "    " + key("handlers") + "\n" +
-        "        " + paint(C::PUNCTUATION, "-") + " console\n" +
-        "    " + key("n") + " " + paint(C::NUMBER, "3") + "\n" +
-        "    " + key("url") + " http://x\n" +
-        key("flow") + " " + paint(C::PUNCTUATION, "{") + key("a") + " " + paint(C::NUMBER, "1") +
-        paint(C::PUNCTUATION, ",") + " " + key("'b'") + " " + paint(C::PUNCTUATION, "[") + "x" +
-        paint(C::PUNCTUATION, ",") + " " + paint(C::STRING, "\"y\"") + paint(C::PUNCTUATION, "]") +
-        paint(C::PUNCTUATION, "}");
+    const std::string expected = key("root") + "\n" + "    " + key("level") + " " + paint(C::STRING, "'INFO'") + "  " +
+                                 paint(C::COMMENT, "# by default") + "\n" + "    " + key("handlers") + "\n" +
+                                 "        " + paint(C::PUNCTUATION, "-") + " console\n" + "    " + key("n") + " " +
+                                 paint(C::NUMBER, "3") + "\n" + "    " + key("url") + " http://x\n" + key("flow") +
+                                 " " + paint(C::PUNCTUATION, "{") + key("a") + " " + paint(C::NUMBER, "1") +
+                                 paint(C::PUNCTUATION, ",") + " " + key("'b'") + " " + paint(C::PUNCTUATION, "[") +
+                                 "x" + paint(C::PUNCTUATION, ",") + " " + paint(C::STRING, "\"y\"") +
+                                 paint(C::PUNCTUATION, "]") + paint(C::PUNCTUATION, "}");
     EXPECT_EQ(style_yaml(text), expected);
 }
 
 TEST(StyleYaml, QuotedTextsHideIndicators) {
     EXPECT_EQ(style_yaml("k: 'a: b # c'"), key("k") + " " + paint(C::STRING, "'a: b # c'"));
-    EXPECT_EQ(style_yaml("k: 'it''s'  # n"), key("k") + " " + paint(C::STRING, "'it''s'") + "  " + paint(C::COMMENT, "# n"));
-    EXPECT_EQ(style_yaml("- \"a\\\"b\": true"), paint(C::PUNCTUATION, "-") + " " + key("\"a\\\"b\"") + " " + paint(C::NUMBER, "true"));
+    EXPECT_EQ(style_yaml("k: 'it''s'  # n"),
+              key("k") + " " + paint(C::STRING, "'it''s'") + "  " + paint(C::COMMENT, "# n"));
+    EXPECT_EQ(style_yaml("- \"a\\\"b\": true"),
+              paint(C::PUNCTUATION, "-") + " " + key("\"a\\\"b\"") + " " + paint(C::NUMBER, "true"));
     EXPECT_EQ(style_yaml(""), "");
 }
 

@@ -235,8 +235,7 @@ YamlFormatter yaml_formatter(std::optional<int> indent, bool quote_keys, bool qu
     return YamlFormatter(indent, quote_keys, quote_values);
 }
 
-std::string dump_with_yaml_formatter(const Value& obj, std::optional<int> indent, bool quote_keys,
-                                     bool quote_values) {
+std::string dump_with_yaml_formatter(const Value& obj, std::optional<int> indent, bool quote_keys, bool quote_values) {
     std::string text = yaml_formatter(indent, quote_keys, quote_values).dumps(obj);
     const auto end = text.find_last_not_of(" \t\r\n");
     text.erase(end == std::string::npos ? 0 : end + 1);

@@ -71,33 +71,41 @@ TEST(YamlFormatter, FlowStyleIndentZero) {
 }
 
 TEST(YamlFormatter, ScalarsAndQuoting) {
-    const Value data = Mapping{{"path", Path("dir/f.txt")}, {"dec", Decimal("1.10")}, {"f", 1.5}, {"big", 1e20},
-                               {"inf", -INFINITY}, {"t", true}, {"n", Value()}, {"i", -3}, {1, "one"},
-                               {"it's", "it's"}, {"nl", "a\nb"}};
-    EXPECT_EQ(dump_with_yaml_formatter(data),
-              "path: '" + Path("dir/f.txt").string() + "'\n"
-              "dec: '1.10'\n"
-              "f: 1.5\n"
-              "big: 1.0e+20\n"
-              "inf: -.inf\n"
-              "t: true\n"
-              "n: null\n"
-              "i: -3\n"
-              "1: 'one'\n"
-              "it's: 'it''s'\n"
-              "nl: \"a\\nb\"");
-    EXPECT_EQ(dump_with_yaml_formatter(data, std::nullopt, true, false),
-              "'path': " + Path("dir/f.txt").string() + "\n"
-              "'dec': '1.10'\n"
-              "'f': 1.5\n"
-              "'big': 1.0e+20\n"
-              "'inf': -.inf\n"
-              "'t': true\n"
-              "'n': null\n"
-              "'i': -3\n"
-              "1: one\n"
-              "'it''s': it's\n"
-              "'nl': \"a\\nb\"");
+    const Value data = Mapping{{"path", Path("dir/f.txt")},
+                               {"dec", Decimal("1.10")},
+                               {"f", 1.5},
+                               {"big", 1e20},
+                               {"inf", -INFINITY},
+                               {"t", true},
+                               {"n", Value()},
+                               {"i", -3},
+                               {1, "one"},
+                               {"it's", "it's"},
+                               {"nl", "a\nb"}};
+    EXPECT_EQ(dump_with_yaml_formatter(data), "path: '" + Path("dir/f.txt").string() +
+                                                  "'\n"
+                                                  "dec: '1.10'\n"
+                                                  "f: 1.5\n"
+                                                  "big: 1.0e+20\n"
+                                                  "inf: -.inf\n"
+                                                  "t: true\n"
+                                                  "n: null\n"
+                                                  "i: -3\n"
+                                                  "1: 'one'\n"
+                                                  "it's: 'it''s'\n"
+                                                  "nl: \"a\\nb\"");
+    EXPECT_EQ(dump_with_yaml_formatter(data, std::nullopt, true, false), "'path': " + Path("dir/f.txt").string() +
+                                                                             "\n"
+                                                                             "'dec': '1.10'\n"
+                                                                             "'f': 1.5\n"
+                                                                             "'big': 1.0e+20\n"
+                                                                             "'inf': -.inf\n"
+                                                                             "'t': true\n"
+                                                                             "'n': null\n"
+                                                                             "'i': -3\n"
+                                                                             "1: one\n"
+                                                                             "'it''s': it's\n"
+                                                                             "'nl': \"a\\nb\"");
 }
 
 TEST(YamlScalar, PlainOnlyWhenReadBackAsTheSameText) {
@@ -106,28 +114,72 @@ TEST(YamlScalar, PlainOnlyWhenReadBackAsTheSameText) {
         bool block, flow;
     };
     const Case cases[] = {
-        {"INFO", true, true},         {"ext://x", true, false},      {"-x", true, true},
-        {"caf\xC3\xA9", true, true},  {"a b", true, true},           {"it's", true, true},
-        {"", false, false},           {"yes", false, false},         {"Off", false, false},
-        {"null", false, false},       {"~", false, false},           {"1.10", false, false},
-        {"0o17", false, false},       {"0x1F", false, false},        {"017", false, false},
-        {"1_000", false, false},      {"1:20", false, false},        {".inf", false, false},
-        {"1e3", false, false},        {"2001-12-14", false, false},  {"2001-12-14 21:59:43.10 -5", false, false},
-        {"<<", false, false},         {"- x", false, false},         {"-", false, false},
-        {"a: b", false, false},       {"a:", false, false},          {"x #y", false, false},
-        {"#x", false, false},         {"@x", false, false},          {"*a", false, false},
-        {"&a", false, false},         {"!t", false, false},          {"|", false, false},
-        {">", false, false},          {"%x", false, false},          {"`x", false, false},
-        {"'q", false, false},         {"\"q", false, false},         {" lead", false, false},
-        {"trail ", false, false},     {"---", false, false},         {"...x", false, false},
-        {"a\tb", false, false},       {"a\nb", false, false},        {"[x", false, false},
-        {"{x", false, false},         {"a,b", true, false},          {"a]", true, false},
-        {"0b101", false, false},      {"-0x1F", false, false},       {"+.inf", false, false},
-        {"-1_000.5e-3", false, false}, {"1.", false, false},         {".5", false, false},
-        {"12:30:45.5", false, false}, {"2001-12-14T21:59:43Z", false, false}, {".NaN", false, false},
-        {"1.2.3", true, true},        {"e5", true, true},            {"0x", true, true},
-        {"1e", true, true},           {"10:61", true, false},        {"2001-12", true, true},
-        {"nope", true, true},         {"n", true, true},             {"Nan", true, true},
+        {"INFO", true, true},
+        {"ext://x", true, false},
+        {"-x", true, true},
+        {"caf\xC3\xA9", true, true},
+        {"a b", true, true},
+        {"it's", true, true},
+        {"", false, false},
+        {"yes", false, false},
+        {"Off", false, false},
+        {"null", false, false},
+        {"~", false, false},
+        {"1.10", false, false},
+        {"0o17", false, false},
+        {"0x1F", false, false},
+        {"017", false, false},
+        {"1_000", false, false},
+        {"1:20", false, false},
+        {".inf", false, false},
+        {"1e3", false, false},
+        {"2001-12-14", false, false},
+        {"2001-12-14 21:59:43.10 -5", false, false},
+        {"<<", false, false},
+        {"- x", false, false},
+        {"-", false, false},
+        {"a: b", false, false},
+        {"a:", false, false},
+        {"x #y", false, false},
+        {"#x", false, false},
+        {"@x", false, false},
+        {"*a", false, false},
+        {"&a", false, false},
+        {"!t", false, false},
+        {"|", false, false},
+        {">", false, false},
+        {"%x", false, false},
+        {"`x", false, false},
+        {"'q", false, false},
+        {"\"q", false, false},
+        {" lead", false, false},
+        {"trail ", false, false},
+        {"---", false, false},
+        {"...x", false, false},
+        {"a\tb", false, false},
+        {"a\nb", false, false},
+        {"[x", false, false},
+        {"{x", false, false},
+        {"a,b", true, false},
+        {"a]", true, false},
+        {"0b101", false, false},
+        {"-0x1F", false, false},
+        {"+.inf", false, false},
+        {"-1_000.5e-3", false, false},
+        {"1.", false, false},
+        {".5", false, false},
+        {"12:30:45.5", false, false},
+        {"2001-12-14T21:59:43Z", false, false},
+        {".NaN", false, false},
+        {"1.2.3", true, true},
+        {"e5", true, true},
+        {"0x", true, true},
+        {"1e", true, true},
+        {"10:61", true, false},
+        {"2001-12", true, true},
+        {"nope", true, true},
+        {"n", true, true},
+        {"Nan", true, true},
     };
     // Long texts are checked without recursion.
     EXPECT_FALSE(is_plain_safe(std::string(200000, '7'), false));
@@ -161,7 +213,8 @@ TEST(YamlFormatter, CommentsAtLineEnds) {
     EXPECT_EQ(eol_comment_text("# \nnext"), "\n\nnext");
 
     // A rebuilt commented mapping keeps the comments of the keys it still has.
-    const auto rebuilt = std::dynamic_pointer_cast<const CommentedMap>(root_map->rebuild_mapping(Mapping{{"level", 1}}));
+    const auto rebuilt =
+        std::dynamic_pointer_cast<const CommentedMap>(root_map->rebuild_mapping(Mapping{{"level", 1}}));
     ASSERT_NE(rebuilt, nullptr);
     ASSERT_NE(rebuilt->eol_comment("level"), nullptr);
     EXPECT_EQ(*rebuilt->eol_comment("level"), " # by default");

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 namespace core::yaml {
 
 namespace {
@@ -85,9 +84,8 @@ bool looks_like_timestamp(std::string_view t) {
 }
 
 constexpr std::string_view NON_TEXT_WORDS[] = {
-    "~",    "null", "Null", "NULL", "true", "True", "TRUE", "false", "False", "FALSE", "yes",
-    "Yes",  "YES",  "no",   "No",   "NO",   "on",   "On",   "ON",    "off",   "Off",   "OFF",
-    "<<",   "=",
+    "~",   "null", "Null", "NULL", "true", "True", "TRUE", "false", "False", "FALSE", "yes", "Yes",
+    "YES", "no",   "No",   "NO",   "on",   "On",   "ON",   "off",   "Off",   "OFF",   "<<",  "=",
 };
 
 // Decodes one valid UTF-8 sequence; 0 when invalid.
@@ -180,7 +178,9 @@ bool is_plain_safe(std::string_view t, bool flow) {
     return !resolves_to_non_text(t);
 }
 
-bool is_single_quote_safe(std::string_view text) { return all_printable(text) && text.find('\t') == std::string_view::npos; }
+bool is_single_quote_safe(std::string_view text) {
+    return all_printable(text) && text.find('\t') == std::string_view::npos;
+}
 
 std::string single_quoted(std::string_view text) {
     std::string out = "'";

@@ -160,7 +160,8 @@ std::vector<std::string> Command::parse_args(Context& ctx, std::vector<std::stri
     if (!parsed.rest.empty() && !ctx.allow_extra_args && !ctx.resilient_parsing) {
         std::string joined;
         for (const auto& a : parsed.rest) joined += (joined.empty() ? "" : " ") + a;
-        ctx.fail(std::string(parsed.rest.size() == 1 ? "Got unexpected extra argument (" : "Got unexpected extra arguments (") +
+        ctx.fail(std::string(parsed.rest.size() == 1 ? "Got unexpected extra argument ("
+                                                     : "Got unexpected extra arguments (") +
                  joined + ")");
     }
     ctx.args = parsed.rest;
@@ -195,7 +196,8 @@ CommandSettings group_defaults(CommandSettings s) {
 }  // namespace
 
 Group::Group(std::string name, CommandSettings settings, std::string subcommand_metavar)
-    : Command(std::move(name), group_defaults(std::move(settings))), subcommand_metavar_(std::move(subcommand_metavar)) {}
+    : Command(std::move(name), group_defaults(std::move(settings))),
+      subcommand_metavar_(std::move(subcommand_metavar)) {}
 
 void Group::add_command(std::shared_ptr<Command> command, std::optional<std::string> name) {
     std::string key = name.value_or(command->name());

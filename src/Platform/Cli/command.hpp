@@ -77,8 +77,8 @@ public:
     std::string get_short_help_str(std::size_t limit) const;
 
     /// Makes a context and parses `args` into it.
-    std::unique_ptr<Context> make_context(const std::string& info_name, std::vector<std::string> args,
-                                          Context* parent, const ContextSettings& extra = {});
+    std::unique_ptr<Context> make_context(const std::string& info_name, std::vector<std::string> args, Context* parent,
+                                          const ContextSettings& extra = {});
     /// Tokenizes `args`, processes the parameters (eager ones first, each group in the order
     /// given) and returns what is left for the command.
     virtual std::vector<std::string> parse_args(Context& ctx, std::vector<std::string> args);

@@ -32,9 +32,8 @@ Context::Context(Command& command, Context* parent, std::string info_name, const
             auto_envvar_prefix = settings.auto_envvar_prefix;
         } else if (parent_->auto_envvar_prefix) {
             std::string name = info_name_;
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-                return c == '-' ? '_' : static_cast<char>(std::toupper(c));
-            });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return c == '-' ? '_' : static_cast<char>(std::toupper(c)); });
             auto_envvar_prefix = *parent_->auto_envvar_prefix + "_" + name;
         }
     } else {

@@ -33,7 +33,7 @@ struct ContextSettings {
     std::optional<std::vector<std::string>> help_option_names{};
     FormatterFactory formatter_factory{};
     std::ostream* out = nullptr;  ///< where help is printed; default standard output
-    EnvLookup env{};                ///< default: the process environment
+    EnvLookup env{};              ///< default: the process environment
     std::optional<bool> resilient_parsing{};
     std::optional<bool> allow_interspersed_args{};
     std::optional<bool> allow_extra_args{};

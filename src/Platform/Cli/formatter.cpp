@@ -70,7 +70,9 @@ std::string fill(std::string_view text, std::size_t width, std::string_view init
         std::size_t j = i;
         while (j < text.size() && is_space(text[j]) == space) ++j;
         std::string chunk(text.substr(i, j - i));
-        if (space) std::replace_if(chunk.begin(), chunk.end(), [](char c) { return is_space(c); }, ' ');
+        if (space)
+            std::replace_if(
+                chunk.begin(), chunk.end(), [](char c) { return is_space(c); }, ' ');
         chunks.push_back(std::move(chunk));
         i = j;
     }
@@ -282,8 +284,8 @@ std::string clean_doc(std::string_view text_in) {
     return out;
 }
 
-HelpFormatter::HelpFormatter(std::optional<int> width, std::optional<int> max_width,
-                             std::optional<int> terminal_width, int indent_increment)
+HelpFormatter::HelpFormatter(std::optional<int> width, std::optional<int> max_width, std::optional<int> terminal_width,
+                             int indent_increment)
     : indent_increment_(indent_increment) {
     if (width) {
         width_ = *width;
@@ -335,8 +337,8 @@ void HelpFormatter::write_dl(const std::vector<std::pair<std::string, std::strin
                              int col_spacing) {
     std::size_t widest = 0;
     for (const auto& row : rows) widest = std::max(widest, text_width(row.first));
-    const std::size_t first_col = std::min(widest, static_cast<std::size_t>(std::max(col_max, 0))) +
-                                  static_cast<std::size_t>(col_spacing);
+    const std::size_t first_col =
+        std::min(widest, static_cast<std::size_t>(std::max(col_max, 0))) + static_cast<std::size_t>(col_spacing);
     const std::size_t indent = static_cast<std::size_t>(current_indent_);
     for (const auto& [first, second] : rows) {
         write(std::string(indent, ' '));

@@ -39,7 +39,8 @@ TEST(Formatter, DefinitionListPutsLongEntriesOnTheirOwnLine) {
     HelpFormatter f(40);
     {
         const auto section = f.section("Options");
-        f.write_dl({{"-a", "Short."}, {"--a-very-long-option-name VALUE", "Text that wraps across lines."},
+        f.write_dl({{"-a", "Short."},
+                    {"--a-very-long-option-name VALUE", "Text that wraps across lines."},
                     {"-p", "One.\n\nTwo."}},
                    12);
     }
@@ -58,8 +59,10 @@ TEST(Formatter, WholeHelpOfAGroupAndOfItsCommand) {
     CommandSettings gs;
     gs.help = "A tool.";
     gs.epilog = "\n    See more.\n";
-    gs.params = {std::make_shared<Option>(std::vector<std::string>{"--debug/--no-debug", "-d"}, OptionSettings{.help = "Show debug info."}),
-                 std::make_shared<Option>(std::vector<std::string>{"--config"}, OptionSettings{.help = "Config.", .metavar = "FILE"})};
+    gs.params = {std::make_shared<Option>(std::vector<std::string>{"--debug/--no-debug", "-d"},
+                                          OptionSettings{.help = "Show debug info."}),
+                 std::make_shared<Option>(std::vector<std::string>{"--config"},
+                                          OptionSettings{.help = "Config.", .metavar = "FILE"})};
     Group group("tool", std::move(gs));
     CommandSettings cs;
     cs.help = "Run the thing to DIR. It is fast.";

@@ -124,8 +124,8 @@ void Parameter::handle_parse_result(Context& ctx, const ParsedArgs& parsed) cons
 // ---------------------------------------------------------------------------------------------
 
 Option::Option(const std::vector<std::string>& decls, OptionSettings s)
-    : Parameter(Common{s.type, s.required, s.default_value, s.callback, s.metavar, s.expose_value, s.is_eager,
-                       s.envvar, s.hidden, s.multiple}),
+    : Parameter(Common{s.type, s.required, s.default_value, s.callback, s.metavar, s.expose_value, s.is_eager, s.envvar,
+                       s.hidden, s.multiple}),
       help_(s.help.empty() ? std::nullopt : std::optional<std::string>(std::move(s.help))),
       is_flag_(s.is_flag),
       flag_value_(s.flag_value),
@@ -152,14 +152,12 @@ Option::Option(const std::vector<std::string>& decls, OptionSettings s)
     }
     if (opts_.empty()) throw std::invalid_argument("an option needs at least one form");
     if (name_.empty()) {
-        std::stable_sort(possible_names.begin(), possible_names.end(), [](const auto& a, const auto& b) {
-            return prefix_length(a) > prefix_length(b);
-        });
+        std::stable_sort(possible_names.begin(), possible_names.end(),
+                         [](const auto& a, const auto& b) { return prefix_length(a) > prefix_length(b); });
         const std::string& best = possible_names.front();
         name_ = best.substr(prefix_length(best));
-        std::transform(name_.begin(), name_.end(), name_.begin(), [](unsigned char c) {
-            return c == '-' ? '_' : static_cast<char>(std::tolower(c));
-        });
+        std::transform(name_.begin(), name_.end(), name_.begin(),
+                       [](unsigned char c) { return c == '-' ? '_' : static_cast<char>(std::tolower(c)); });
     }
     if (count_) {
         type_ = nullptr;

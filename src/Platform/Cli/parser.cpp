@@ -34,7 +34,8 @@ void store(ParsedArgs& parsed, const Option& option, const Value& value) {
 
 }  // namespace
 
-ParsedArgs tokenize(Context& ctx, const std::vector<std::shared_ptr<Parameter>>& params, std::vector<std::string> args) {
+ParsedArgs tokenize(Context& ctx, const std::vector<std::shared_ptr<Parameter>>& params,
+                    std::vector<std::string> args) {
     std::map<std::string, Form> forms;
     std::vector<const Parameter*> arguments;
     for (const auto& param : params) {
@@ -55,7 +56,8 @@ ParsedArgs tokenize(Context& ctx, const std::vector<std::shared_ptr<Parameter>>&
         const Option& option = *form.option;
         if (option.is_flag() || option.count()) {
             if (attached) throw BadOptionUsage("Option '" + used + "' does not take a value.", &ctx);
-            store(parsed, option, option.count() ? Value() : Value(form.primary ? option.flag_value() : !option.flag_value()));
+            store(parsed, option,
+                  option.count() ? Value() : Value(form.primary ? option.flag_value() : !option.flag_value()));
             return;
         }
         std::string value;

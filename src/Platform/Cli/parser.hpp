@@ -15,7 +15,6 @@ class Context;
 /// arguments (the context's setting) the first positional argument ends the options.
 /// Positional arguments then fill the Arguments in order; the rest is returned in `rest`.
 /// Throws NoSuchOption and BadOptionUsage.
-ParsedArgs tokenize(Context& ctx, const std::vector<std::shared_ptr<Parameter>>& params,
-                    std::vector<std::string> args);
+ParsedArgs tokenize(Context& ctx, const std::vector<std::shared_ptr<Parameter>>& params, std::vector<std::string> args);
 
 }  // namespace platform::cli

@@ -25,7 +25,8 @@ struct Fixture {
     Fixture() {
         CommandSettings gs;
         gs.params = {
-            std::make_shared<Option>(std::vector<std::string>{"--debug/--no-debug", "-d"}, OptionSettings{.help = "Debug."}),
+            std::make_shared<Option>(std::vector<std::string>{"--debug/--no-debug", "-d"},
+                                     OptionSettings{.help = "Debug."}),
             std::make_shared<Option>(std::vector<std::string>{"--name", "-n"}, OptionSettings{.help = "A name."}),
             std::make_shared<Option>(std::vector<std::string>{"-v"}, OptionSettings{.count = true}),
         };
@@ -118,7 +119,7 @@ TEST(Parser, EnvironmentGivesValuesOnlyWhenTheCommandLineDoesNot) {
     struct Case {
         std::string value;
         bool debug;
-    } cases[] = {{"1", true}, {"ON", true}, {"yes", true}, {" True ", true},
+    } cases[] = {{"1", true},  {"ON", true},   {"yes", true}, {" True ", true},
                  {"0", false}, {"off", false}, {"No", false}, {"FALSE", false}};
     for (const auto& c : cases) {
         Fixture f;
@@ -144,14 +145,24 @@ TEST(Parser, UsageErrorsCarryTheReportOfTheirCommand) {
         std::string report;
     } cases[] = {
         {{"-x"}, "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: No such option: -x"},
-        {{"--bogus", "run"}, "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: No such option: --bogus"},
+        {{"--bogus", "run"},
+         "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: No such option: --bogus"},
         {{"-d"}, "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: Missing command."},
-        {{"nope"}, "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: No such command 'nope'."},
-        {{"--name"}, "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: Option '--name' requires an argument."},
-        {{"--debug=1", "run"}, "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: Option '--debug' does not take a value."},
-        {{"run"}, "Usage: prog run [OPTIONS] TARGET\nTry 'prog run --help' for help.\n\nError: Missing argument 'TARGET'."},
-        {{"run", "T", "-d"}, "Usage: prog run [OPTIONS] TARGET\nTry 'prog run --help' for help.\n\nError: No such option: -d"},
-        {{"run", "T", "U", "V"}, "Usage: prog run [OPTIONS] TARGET\nTry 'prog run --help' for help.\n\nError: Got unexpected extra arguments (U V)"},
+        {{"nope"},
+         "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: No such command 'nope'."},
+        {{"--name"},
+         "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: Option '--name' requires an "
+         "argument."},
+        {{"--debug=1", "run"},
+         "Usage: prog [OPTIONS] COMMAND [ARGS]...\nTry 'prog --help' for help.\n\nError: Option '--debug' does not "
+         "take a value."},
+        {{"run"},
+         "Usage: prog run [OPTIONS] TARGET\nTry 'prog run --help' for help.\n\nError: Missing argument 'TARGET'."},
+        {{"run", "T", "-d"},
+         "Usage: prog run [OPTIONS] TARGET\nTry 'prog run --help' for help.\n\nError: No such option: -d"},
+        {{"run", "T", "U", "V"},
+         "Usage: prog run [OPTIONS] TARGET\nTry 'prog run --help' for help.\n\nError: Got unexpected extra arguments "
+         "(U V)"},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -200,10 +211,14 @@ TEST(Parser, EagerOptionsRunFirstInTheOrderGiven) {
     };
     CommandSettings s;
     s.add_help_option = false;
-    s.params = {std::make_shared<Option>(std::vector<std::string>{"--plain"}, OptionSettings{.is_flag = true, .callback = record}),
-                std::make_shared<Option>(std::vector<std::string>{"--a"}, OptionSettings{.is_flag = true, .callback = record, .is_eager = true}),
-                std::make_shared<Option>(std::vector<std::string>{"--b"}, OptionSettings{.is_flag = true, .callback = record, .is_eager = true}),
-                std::make_shared<Option>(std::vector<std::string>{"--c"}, OptionSettings{.is_flag = true, .callback = record, .is_eager = true})};
+    s.params = {std::make_shared<Option>(std::vector<std::string>{"--plain"},
+                                         OptionSettings{.is_flag = true, .callback = record}),
+                std::make_shared<Option>(std::vector<std::string>{"--a"},
+                                         OptionSettings{.is_flag = true, .callback = record, .is_eager = true}),
+                std::make_shared<Option>(std::vector<std::string>{"--b"},
+                                         OptionSettings{.is_flag = true, .callback = record, .is_eager = true}),
+                std::make_shared<Option>(std::vector<std::string>{"--c"},
+                                         OptionSettings{.is_flag = true, .callback = record, .is_eager = true})};
     Command command("cmd", std::move(s));
     command.main({"--plain", "--c", "--a"}, MainSettings{.prog_name = "cmd"});
     EXPECT_EQ(seen, (std::vector<std::string>{"c=True", "a=True", "b=False", "plain=True"}));
@@ -211,7 +226,8 @@ TEST(Parser, EagerOptionsRunFirstInTheOrderGiven) {
 
 TEST(Parser, PathChecks) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("cli-path-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("cli-path-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::create_directories(dir);
     const fs::path file = dir / "f.txt";
     std::ofstream(file) << "x";

@@ -66,8 +66,10 @@ Value PathType::convert(const Value& raw) const {
         return Value(path);
     }
     const bool is_dir = std::filesystem::is_directory(status);
-    if (!settings_.file_okay && !is_dir) throw ConversionError(std::string(kind) + " " + quote_text(text) + " is a file.");
-    if (!settings_.dir_okay && is_dir) throw ConversionError(std::string(kind) + " " + quote_text(text) + " is a directory.");
+    if (!settings_.file_okay && !is_dir)
+        throw ConversionError(std::string(kind) + " " + quote_text(text) + " is a file.");
+    if (!settings_.dir_okay && is_dir)
+        throw ConversionError(std::string(kind) + " " + quote_text(text) + " is a directory.");
     if (settings_.readable && !is_readable(path))
         throw ConversionError(std::string(kind) + " " + quote_text(text) + " is not readable.");
     return Value(path);

@@ -162,7 +162,8 @@ Value parse(std::string_view text, const ParseOptions& options) {
     // The library's message is "[json.exception.<kind>] parse error at line L, column C: <detail>"
     // or "[json.exception.<kind>] <detail>"; keep the detail and state the place once.
     std::string detail = builder.error_message();
-    if (const auto bracket = detail.find("] "); detail.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos)
+    if (const auto bracket = detail.find("] ");
+        detail.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos)
         detail.erase(0, bracket + 2);
     static const std::regex located(R"(^parse error at line (\d+), column (\d+): )");
     std::smatch m;

@@ -25,9 +25,17 @@ TEST(JsonRead, NumbersKeepTheirExactForm) {
     const Value v = json::parse(
         "[1.10, 2, 123456789123.45678123456, -0.0, 1E2, 1e-400, 9223372036854775807, -9223372036854775808,"
         " 9223372036854775808, 18446744073709551616, -9223372036854775809]");
-    const List expected{Decimal("1.10"), 2, Decimal("123456789123.45678123456"), Decimal("-0.0"), Decimal("1E2"),
-                        Decimal("1e-400"), INT64_MAX, INT64_MIN, Decimal("9223372036854775808"),
-                        Decimal("18446744073709551616"), Decimal("-9223372036854775809")};
+    const List expected{Decimal("1.10"),
+                        2,
+                        Decimal("123456789123.45678123456"),
+                        Decimal("-0.0"),
+                        Decimal("1E2"),
+                        Decimal("1e-400"),
+                        INT64_MAX,
+                        INT64_MIN,
+                        Decimal("9223372036854775808"),
+                        Decimal("18446744073709551616"),
+                        Decimal("-9223372036854775809")};
     EXPECT_EQ(v, Value(expected));
     EXPECT_EQ(compact(v),
               "[1.10,2,123456789123.45678123456,-0.0,1E2,1e-400,9223372036854775807,-9223372036854775808,"
@@ -111,8 +119,10 @@ TEST(JsonWrite, EscapesByteForByte) {
 }
 
 TEST(JsonWrite, LayoutAndSeparators) {
-    const Value v = Mapping{{"name", "x"}, {"list", List{1, Decimal("1.10"), List{}, Mapping{}}},
-                            {"t", Tuple{{true, Value(), 0.5}}}, {"m", Mapping{{"k", List{2}}}}};
+    const Value v = Mapping{{"name", "x"},
+                            {"list", List{1, Decimal("1.10"), List{}, Mapping{}}},
+                            {"t", Tuple{{true, Value(), 0.5}}},
+                            {"m", Mapping{{"k", List{2}}}}};
     json::WriteOptions indent4;
     indent4.indent = 4;
     EXPECT_EQ(json::write(v, indent4),

@@ -132,8 +132,7 @@ private:
             case Value::Kind::Float: out_ += '"' + float_json(k.as_float()) + '"'; return;
             case Value::Kind::Bool: out_ += k.as_bool() ? "\"true\"" : "\"false\""; return;
             case Value::Kind::Null: out_ += "\"null\""; return;
-            default:
-                throw WriteError("keys must be str, int, float, bool or None, not " + k.type_name());
+            default: throw WriteError("keys must be str, int, float, bool or None, not " + k.type_name());
         }
     }
 

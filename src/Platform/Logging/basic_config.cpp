@@ -15,7 +15,8 @@ void basicConfig(const BasicConfig& config) {
         }
     }
     if (!root.handlers().empty()) return;
-    const int given = (config.filename ? 1 : 0) + (config.stream != nullptr ? 1 : 0) + (config.handlers.empty() ? 0 : 1);
+    const int given =
+        (config.filename ? 1 : 0) + (config.stream != nullptr ? 1 : 0) + (config.handlers.empty() ? 0 : 1);
     if (given > 1) throw std::invalid_argument("'stream', 'filename' and 'handlers' should not be specified together");
     std::vector<std::shared_ptr<Handler>> handlers = config.handlers;
     if (handlers.empty()) {
@@ -26,8 +27,8 @@ void basicConfig(const BasicConfig& config) {
                                              : std::make_shared<StreamHandler>());
         }
     }
-    const auto formatter = std::make_shared<Formatter>(
-        config.format.value_or("%(levelname)s:%(name)s:%(message)s"), config.datefmt, config.style);
+    const auto formatter = std::make_shared<Formatter>(config.format.value_or("%(levelname)s:%(name)s:%(message)s"),
+                                                       config.datefmt, config.style);
     for (const auto& h : handlers) {
         if (!h->formatter()) h->setFormatter(formatter);
         root.addHandler(h);

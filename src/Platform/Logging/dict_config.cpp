@@ -186,8 +186,7 @@ struct Built {
         for (const auto& h : handler_order) {
             try {
                 h->close();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
 };

@@ -39,8 +39,9 @@ class DictConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_logging();
-        dir = fs::temp_directory_path() / ("logging_dict_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("logging_dict_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         auto& r = config_registry();
@@ -61,25 +62,24 @@ protected:
         return map({
             {"version", 1},
             {"disable_existing_loggers", false},
-            {"formatters",
-             map({{"plain", map({{"format", "%(tag)s|%(levelname)-7s|%(name)s|%(message)s"}})},
-                  {"bare", map({{"()", "logging.Formatter"}, {"format", "%(message)s"}})}})},
+            {"formatters", map({{"plain", map({{"format", "%(tag)s|%(levelname)-7s|%(name)s|%(message)s"}})},
+                                {"bare", map({{"()", "logging.Formatter"}, {"format", "%(message)s"}})}})},
             {"filters", map({{"tagger", map({{"()", "ext://test.TagFilter"}, {"tag", "T"}})},
                              {"only_app", map({{"name", "app"}})}})},
-            {"handlers",
-             map({{"console", map({{"()", "logging.StreamHandler"},
-                                   {"stream", "ext://test.out"},
-                                   {"formatter", "plain"},
-                                   {"filters", list({"tagger"})}})},
-                  {"file", map({{"class", "logging.handlers.RotatingFileHandler"},
-                                {"filename", (dir / "app.log").string()},
-                                {"maxBytes", 100},
-                                {"backupCount", 1},
-                                {"level", "WARNING"},
-                                {"formatter", "bare"}})}})},
+            {"handlers", map({{"console", map({{"()", "logging.StreamHandler"},
+                                               {"stream", "ext://test.out"},
+                                               {"formatter", "plain"},
+                                               {"filters", list({"tagger"})}})},
+                              {"file", map({{"class", "logging.handlers.RotatingFileHandler"},
+                                            {"filename", (dir / "app.log").string()},
+                                            {"maxBytes", 100},
+                                            {"backupCount", 1},
+                                            {"level", "WARNING"},
+                                            {"formatter", "bare"}})}})},
             {"root", map({{"level", "ext://test.level"}, {"handlers", list({"console"})}})},
-            {"loggers", map({{"app", map({{"level", "DEBUG"}, {"handlers", list({"file"})}, {"filters", list({"only_app"})}})},
-                             {"quiet", map({{"level", "ERROR"}, {"propagate", false}})}})},
+            {"loggers",
+             map({{"app", map({{"level", "DEBUG"}, {"handlers", list({"file"})}, {"filters", list({"only_app"})}})},
+                  {"quiet", map({{"level", "ERROR"}, {"propagate", false}})}})},
         });
     }
 
@@ -128,11 +128,14 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
         const char* message;
     };
     const Case cases[] = {
-        {"unknown factory", [](Mapping& c) { c["handlers"].as_mapping_mut()["console"].as_mapping_mut().set("()", "nope.Handler"); },
+        {"unknown factory",
+         [](Mapping& c) { c["handlers"].as_mapping_mut()["console"].as_mapping_mut().set("()", "nope.Handler"); },
          "Unable to configure handler 'console'"},
-        {"missing formatter", [](Mapping& c) { c["handlers"].as_mapping_mut()["console"].as_mapping_mut().set("formatter", "none"); },
+        {"missing formatter",
+         [](Mapping& c) { c["handlers"].as_mapping_mut()["console"].as_mapping_mut().set("formatter", "none"); },
          "Unable to configure handler 'console'"},
-        {"unknown argument", [](Mapping& c) { c["handlers"].as_mapping_mut()["file"].as_mapping_mut().set("colour", true); },
+        {"unknown argument",
+         [](Mapping& c) { c["handlers"].as_mapping_mut()["file"].as_mapping_mut().set("colour", true); },
          "Unable to configure handler 'file'"},
         {"missing handler", [](Mapping& c) { c["root"].as_mapping_mut().set("handlers", List{Value("gone")}); },
          "Unable to configure root logger"},
@@ -140,7 +143,8 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
          "Unable to configure logger 'app'"},
         {"unknown reference", [](Mapping& c) { c["root"].as_mapping_mut().set("level", "ext://no.such"); },
          "Unable to configure root logger"},
-        {"bad format", [](Mapping& c) { c["formatters"].as_mapping_mut()["plain"].as_mapping_mut().set("format", "%(x"); },
+        {"bad format",
+         [](Mapping& c) { c["formatters"].as_mapping_mut()["plain"].as_mapping_mut().set("format", "%(x"); },
          "Unable to configure formatter 'plain'"},
         {"version", [](Mapping& c) { c.set("version", 2); }, "Unsupported version: 2"},
     };
@@ -161,9 +165,10 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
 TEST_F(DictConfigTest, NewConfigurationReplacesAndClosesOldHandlers) {
     dictConfig(full_config());
     getLogger("app").error("first");
-    const Value second = map({{"version", 1},
-                              {"handlers", map({{"h", map({{"class", "logging.StreamHandler"}, {"stream", "ext://test.out"}})}})},
-                              {"root", map({{"level", "DEBUG"}, {"handlers", list({"h"})}})}});
+    const Value second =
+        map({{"version", 1},
+             {"handlers", map({{"h", map({{"class", "logging.StreamHandler"}, {"stream", "ext://test.out"}})}})},
+             {"root", map({{"level", "DEBUG"}, {"handlers", list({"h"})}})}});
     dictConfig(second);
     getLogger("app").error("second");
     EXPECT_EQ(read_file(dir / "app.log"), "first\n");

@@ -131,16 +131,16 @@ void BaseRotatingHandler::emit(LogRecord& record) {
     FileHandler::emit(record);
 }
 
-RotatingFileHandler::RotatingFileHandler(const Path& filename, std::string mode, std::int64_t maxBytes,
-                                         int backupCount, std::optional<std::string> encoding, bool delay)
+RotatingFileHandler::RotatingFileHandler(const Path& filename, std::string mode, std::int64_t maxBytes, int backupCount,
+                                         std::optional<std::string> encoding, bool delay)
     : RotatingFileHandler(DeferOpen{}, filename, std::move(mode), maxBytes, backupCount, std::move(encoding), delay) {
     if (!this->delay()) open();
 }
 
 RotatingFileHandler::RotatingFileHandler(DeferOpen, const Path& filename, std::string mode, std::int64_t maxBytes,
                                          int backupCount, std::optional<std::string> encoding, bool delay)
-    : BaseRotatingHandler(DeferOpen{}, filename, maxBytes > 0 ? std::string("a") : std::move(mode),
-                          std::move(encoding), delay),
+    : BaseRotatingHandler(DeferOpen{}, filename, maxBytes > 0 ? std::string("a") : std::move(mode), std::move(encoding),
+                          delay),
       max_bytes_(maxBytes),
       backup_count_(backupCount) {}
 

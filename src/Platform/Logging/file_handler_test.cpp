@@ -107,9 +107,9 @@ TEST_F(FileHandlerTest, MidnightAndWeeklyRolloversFallOnTheConfiguredTime) {
     const std::int64_t t = 1'700'000'000;
     const std::int64_t midnight = 1'700'006'400;  // 2023-11-15 00:00 UTC
     EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
-    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0})
-                  .computeRollover(t),
-              t + 2800);
+    EXPECT_EQ(
+        TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0}).computeRollover(t),
+        t + 2800);
     EXPECT_EQ(TimedRotatingFileHandler(f, "W0", 1, 0, std::nullopt, true, true).computeRollover(t),
               midnight + 5 * 86400);  // next Monday
     EXPECT_EQ(TimedRotatingFileHandler(f, "W2", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);

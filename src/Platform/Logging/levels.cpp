@@ -11,9 +11,8 @@ struct LevelNames {
     std::mutex mutex;
     std::map<int, std::string> by_number{{CRITICAL, "CRITICAL"}, {ERROR, "ERROR"}, {WARNING, "WARNING"},
                                          {INFO, "INFO"},         {DEBUG, "DEBUG"}, {NOTSET, "NOTSET"}};
-    std::map<std::string, int, std::less<>> by_name{{"CRITICAL", CRITICAL}, {"FATAL", CRITICAL},
-                                                    {"ERROR", ERROR},       {"WARN", WARNING},
-                                                    {"WARNING", WARNING},   {"INFO", INFO},
+    std::map<std::string, int, std::less<>> by_name{{"CRITICAL", CRITICAL}, {"FATAL", CRITICAL},  {"ERROR", ERROR},
+                                                    {"WARN", WARNING},      {"WARNING", WARNING}, {"INFO", INFO},
                                                     {"DEBUG", DEBUG},       {"NOTSET", NOTSET}};
 };
 

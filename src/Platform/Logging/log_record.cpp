@@ -2,9 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -23,10 +23,9 @@ const std::thread::id MAIN_THREAD = std::this_thread::get_id();
 const Clock::time_point START_TIME = Clock::now();
 
 constexpr std::array<std::string_view, 21> BUILTIN_FIELDS = {
-    "name",     "levelno",  "levelname", "msg",       "args",    "message",         "asctime",
-    "pathname", "filename", "module",    "lineno",    "funcName", "created",        "msecs",
-    "relativeCreated",      "thread",    "threadName", "process", "exc_info",       "exc_text",
-    "stack_info"};
+    "name",       "levelno", "levelname", "msg",      "args",      "message", "asctime",         "pathname",
+    "filename",   "module",  "lineno",    "funcName", "created",   "msecs",   "relativeCreated", "thread",
+    "threadName", "process", "exc_info",  "exc_text", "stack_info"};
 
 std::optional<std::string>& thread_name_slot() {
     thread_local std::optional<std::string> name;

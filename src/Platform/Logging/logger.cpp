@@ -161,8 +161,7 @@ void Logger::reset(int level) {
     for (const auto& h : old) {
         try {
             h->close();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     for (const auto& f : filters()) removeFilter(f);
     setLevel(level);

@@ -51,9 +51,9 @@ struct StackInfo {
 
 namespace detail {
 template <class T>
-concept LogKeyword = std::same_as<std::remove_cvref_t<T>, ExcInfo> || std::same_as<std::remove_cvref_t<T>, Extra> ||
-                     std::same_as<std::remove_cvref_t<T>, StackInfo> ||
-                     std::same_as<std::remove_cvref_t<T>, LogOptions>;
+concept LogKeyword =
+    std::same_as<std::remove_cvref_t<T>, ExcInfo> || std::same_as<std::remove_cvref_t<T>, Extra> ||
+    std::same_as<std::remove_cvref_t<T>, StackInfo> || std::same_as<std::remove_cvref_t<T>, LogOptions>;
 
 void apply_keyword(LogOptions& options, const ExcInfo& k);
 void apply_keyword(LogOptions& options, const Extra& k);

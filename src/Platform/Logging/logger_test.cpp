@@ -104,7 +104,8 @@ TEST_F(LoggerTest, FiltersOfLoggerAndHandlerCanRefuseAndAddFields) {
     // A named filter passes the logger of that name and its descendants only.
     Filter named("filt.a");
     LogRecord r;
-    for (const auto& [name, passes] : {std::pair{"filt.a", true}, {"filt.a.b", true}, {"filt.ab", false}, {"filt", false}}) {
+    for (const auto& [name, passes] :
+         {std::pair{"filt.a", true}, {"filt.a.b", true}, {"filt.ab", false}, {"filt", false}}) {
         r.name = name;
         EXPECT_EQ(named.filter(r), passes) << name;
     }

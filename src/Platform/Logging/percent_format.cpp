@@ -175,9 +175,7 @@ std::string format_value(const PercentFormat::Spec& spec, const Value& value) {
 PercentFormat::PercentFormat(std::string_view format) : text_(format) {
     std::string literal;
     std::size_t i = 0;
-    const auto fail = [&](const std::string& why) {
-        throw FormatError(why + " in format " + quote_text(format));
-    };
+    const auto fail = [&](const std::string& why) { throw FormatError(why + " in format " + quote_text(format)); };
     bool any_named = false;
     bool any_positional = false;
     while (i < format.size()) {
@@ -212,12 +210,18 @@ PercentFormat::PercentFormat(std::string_view format) : text_(format) {
         }
         for (; i < format.size(); ++i) {
             const char f = format[i];
-            if (f == '-') spec.left = true;
-            else if (f == '0') spec.zero = true;
-            else if (f == '+') spec.plus = true;
-            else if (f == ' ') spec.space = true;
-            else if (f == '#') spec.alt = true;
-            else break;
+            if (f == '-')
+                spec.left = true;
+            else if (f == '0')
+                spec.zero = true;
+            else if (f == '+')
+                spec.plus = true;
+            else if (f == ' ')
+                spec.space = true;
+            else if (f == '#')
+                spec.alt = true;
+            else
+                break;
         }
         if (i < format.size() && format[i] == '*') fail("'*' widths are not supported");
         if (i < format.size() && is_digit(format[i])) {

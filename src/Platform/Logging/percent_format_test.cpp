@@ -56,8 +56,7 @@ TEST(PercentFormat, CompiledFormatKnowsItsFields) {
                          {Value("thread"), Value(42)},
                          {Value("levelname"), Value("INFO")},
                          {Value("message"), Value("m")}};
-    EXPECT_EQ(f.render_fields([&](std::string_view k) { return fields.find(Value(k)); }),
-              "[T]     42 INFO     m");
+    EXPECT_EQ(f.render_fields([&](std::string_view k) { return fields.find(Value(k)); }), "[T]     42 INFO     m");
 }
 
 }  // namespace

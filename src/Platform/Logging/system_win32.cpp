@@ -32,8 +32,8 @@ std::time_t local_time_to_epoch(std::tm tm) { return std::mktime(&tm); }
 std::string type_name(const std::type_info& type) {
     // MinGW's GCC uses the same mangled names as on POSIX systems.
     int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                           &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 

@@ -38,15 +38,14 @@ std::string layout_of(const std::string& suffix) {
 TimedRotatingFileHandler::TimedRotatingFileHandler(const Path& filename, std::string when, int interval,
                                                    int backupCount, std::optional<std::string> encoding, bool delay,
                                                    bool utc, std::optional<TimeOfDay> atTime)
-    : TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
-                               std::move(encoding), delay, utc, atTime) {
+    : TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount, std::move(encoding),
+                               delay, utc, atTime) {
     if (!this->delay()) open();
 }
 
-TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when,
-                                                   int interval, int backupCount,
-                                                   std::optional<std::string> encoding, bool delay, bool utc,
-                                                   std::optional<TimeOfDay> atTime)
+TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when, int interval,
+                                                   int backupCount, std::optional<std::string> encoding, bool delay,
+                                                   bool utc, std::optional<TimeOfDay> atTime)
     : BaseRotatingHandler(DeferOpen{}, filename, "a", std::move(encoding), delay),
       when_(std::move(when)),
       backup_count_(backupCount),

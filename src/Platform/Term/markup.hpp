@@ -32,8 +32,7 @@ struct Span {
 
 /// Parses markup into runs of text (adjacent runs of equal style merged). `base` lies under
 /// every run. Throws MarkupError on malformed markup.
-std::vector<Span> parse_markup(std::string_view markup, const Theme& theme = Theme::defaults(),
-                               const Style& base = {});
+std::vector<Span> parse_markup(std::string_view markup, const Theme& theme = Theme::defaults(), const Style& base = {});
 
 /// Writes runs as text. With `color`, each styled run becomes SGR start + text + ESC "[0m",
 /// and a run with a link is enclosed in ESC "]8;;" target ESC "\" ... ESC "]8;;" ESC "\";

@@ -17,8 +17,7 @@ TEST(Markup, RendersTagsAsStyledRuns) {
         {"plain text", "hello", "hello"},
         {"one tag", "[b]x[/b] y", E + "[1mx" + R + " y"},
         {"close last with [/]", "[b green]test_value[/] done", E + "[1;32mtest_value" + R + " done"},
-        {"nesting combines styles", "[b]a[red]b[/red]c[/b]",
-         E + "[1ma" + R + E + "[1;31mb" + R + E + "[1mc" + R},
+        {"nesting combines styles", "[b]a[red]b[/red]c[/b]", E + "[1ma" + R + E + "[1;31mb" + R + E + "[1mc" + R},
         {"closing an outer tag keeps the inner", "[b]a[red]b[/b]c[/red]d",
          E + "[1ma" + R + E + "[1;31mb" + R + E + "[31mc" + R + "d"},
         {"unclosed tag ends with the text", "[underline blue]x", E + "[4;34mx" + R},
@@ -98,8 +97,7 @@ TEST(Markup, ThemesAndBaseStyle) {
     EXPECT_EQ(render_markup("[hot]x[/hot]", theme), E + "[1;31mx" + R);
     EXPECT_EQ(render_markup("[progress.description]d", theme), E + "[3md" + R);
     // The base style lies under the whole text, tags over it.
-    EXPECT_EQ(render_markup("a [u]b[/u]", Theme::defaults(), true, "error"),
-              E + "[1;31ma " + R + E + "[1;4;31mb" + R);
+    EXPECT_EQ(render_markup("a [u]b[/u]", Theme::defaults(), true, "error"), E + "[1;31ma " + R + E + "[1;4;31mb" + R);
     EXPECT_EQ(render_markup("a", Theme::defaults(), true, "green on black"), E + "[32;40ma" + R);
     EXPECT_THROW(render_markup("a", Theme::defaults(), true, "no.such.style"), MarkupError);
 }

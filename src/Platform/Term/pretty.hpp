@@ -11,8 +11,8 @@
 namespace platform::term {
 
 struct PrettyOptions {
-    std::size_t width = 80;        ///< columns available, counted in code points
-    std::size_t indent_size = 4;   ///< spaces per nesting level of a spread container
+    std::size_t width = 80;       ///< columns available, counted in code points
+    std::size_t indent_size = 4;  ///< spaces per nesting level of a spread container
 };
 
 /// The debug representation of `value` (as `Value::repr`), where every list, tuple or mapping
@@ -24,7 +24,7 @@ std::string pretty_repr(const Value& value, const PrettyOptions& options = {});
 /// The same text as runs styled by the theme's "repr.*" styles (texts "repr.str", numbers
 /// "repr.number", True "repr.bool_true", False "repr.bool_false", None "repr.none", brackets
 /// "repr.brace"); with `highlight` false every run has the null style. `base` lies under all.
-std::vector<Span> pretty_spans(const Value& value, const PrettyOptions& options, const Theme& theme,
-                               bool highlight, const Style& base = {});
+std::vector<Span> pretty_spans(const Value& value, const PrettyOptions& options, const Theme& theme, bool highlight,
+                               const Style& base = {});
 
 }  // namespace platform::term

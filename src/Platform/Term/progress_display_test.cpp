@@ -91,8 +91,7 @@ TEST(ProgressDisplay, OnATerminalItRedrawsOneLineInPlaceAndStopsOnErrors) {
         display.advance(task, 1);
         display.advance(task, 1);
         throw std::runtime_error("stop");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_TRUE(console.written.starts_with("    Work")) << "the caption keeps its indentation";
     EXPECT_EQ(count(console.written, "\n"), 1u) << "one line, redrawn with CR";
     EXPECT_GE(count(console.written, "\r"), 2u);

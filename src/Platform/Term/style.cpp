@@ -9,7 +9,7 @@ namespace platform::term {
 namespace {
 
 constexpr std::array<std::string_view, 8> COLOR_NAMES = {"black", "red",     "green", "yellow",
-                                                        "blue",  "magenta", "cyan",  "white"};
+                                                         "blue",  "magenta", "cyan",  "white"};
 
 struct AttributeName {
     std::string_view name;

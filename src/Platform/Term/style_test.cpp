@@ -39,9 +39,9 @@ TEST(Style, DefinitionsToSgrParameters) {
 }
 
 TEST(Style, RejectsWhatIsNotADefinition) {
-    for (const char* text : {"", "OPTIONS", "+", "1, 2", "default: 3", "Bold", "red,", "on", "not", "not red",
-                             "on bold", "bright_default", "color(256)", "color()", "#12345", "#gg0000",
-                             "rgb(1,2)", "rgb(1,2,3,4)", "none bold", "link"}) {
+    for (const char* text : {"",       "OPTIONS", "+",        "1, 2",         "default: 3",     "Bold",       "red,",
+                             "on",     "not",     "not red",  "on bold",      "bright_default", "color(256)", "color()",
+                             "#12345", "#gg0000", "rgb(1,2)", "rgb(1,2,3,4)", "none bold",      "link"}) {
         EXPECT_FALSE(try_parse_style(text)) << '"' << text << '"';
     }
     EXPECT_THROW(

@@ -32,8 +32,8 @@ void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
 namespace {
 
 std::string render(const DateTime& t, char separator) {
-    std::string s = fmt::format("{:04}-{:02}-{:02}{}{:02}:{:02}:{:02}", t.year, t.month, t.day, separator,
-                                t.hour, t.minute, t.second);
+    std::string s = fmt::format("{:04}-{:02}-{:02}{}{:02}:{:02}:{:02}", t.year, t.month, t.day, separator, t.hour,
+                                t.minute, t.second);
     if (t.microsecond != 0) s += fmt::format(".{:06}", t.microsecond);
     if (t.utc_offset_seconds) {
         const int off = *t.utc_offset_seconds;

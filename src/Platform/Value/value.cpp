@@ -74,7 +74,9 @@ std::string path_text(const Path& path) {
     return {text.begin(), text.end()};
 }
 
-std::size_t combine(std::size_t seed, std::size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+std::size_t combine(std::size_t seed, std::size_t h) {
+    return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
 
 }  // namespace
 
@@ -265,7 +267,8 @@ void Mapping::set(Value key, Value value) {
     entries_.emplace_back(std::move(key), std::move(value));
     if (index_) {
         // The index is shared between copies of this mapping; never change it in place.
-        if (index_.use_count() > 1) index_ = std::make_shared<std::unordered_map<Value, std::size_t, ValueHash>>(*index_);
+        if (index_.use_count() > 1)
+            index_ = std::make_shared<std::unordered_map<Value, std::size_t, ValueHash>>(*index_);
         index_->emplace(entries_.back().first, entries_.size() - 1);
     } else if (entries_.size() >= INDEX_THRESHOLD) {
         rebuild_index();

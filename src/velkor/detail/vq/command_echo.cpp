@@ -14,7 +14,7 @@ namespace {
 
 // The chunk without its line boundary.
 std::string_view without_boundary(std::string_view chunk) {
-    static constexpr std::string_view BOUNDARIES[] = {"\r\n", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\n", "\r",
+    static constexpr std::string_view BOUNDARIES[] = {"\r\n", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\n",  "\r",
                                                       "\v",   "\f",       "\x1c",         "\x1d",         "\x1e"};
     for (const std::string_view boundary : BOUNDARIES) {
         if (chunk.ends_with(boundary)) return chunk.substr(0, chunk.size() - boundary.size());

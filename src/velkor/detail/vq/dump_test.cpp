@@ -6,9 +6,9 @@ namespace vq {
 namespace {
 
 platform::Value sample() {
-    return platform::Value(platform::Mapping{{platform::Value("name"), platform::Value("Grüße")},
-                                             {platform::Value("files"), platform::Value(platform::List{
-                                                                            platform::Value(1), platform::Value(2)})}});
+    return platform::Value(platform::Mapping{
+        {platform::Value("name"), platform::Value("Grüße")},
+        {platform::Value("files"), platform::Value(platform::List{platform::Value(1), platform::Value(2)})}});
 }
 
 TEST(Dump, JsonIsIndentedByFourAndPrefixed) {

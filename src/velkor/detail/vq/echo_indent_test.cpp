@@ -23,8 +23,7 @@ TEST_F(EchoIndentTest, GuardEntersAndLeavesAlsoOnError) {
         EXPECT_EQ(echo_indent()(), 2);
         EXPECT_EQ(echo_indent().str(), "        ");
         throw std::runtime_error("work failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(echo_indent()(), 0);
     EXPECT_THROW(echo_indent().leave(), std::logic_error);
 }

@@ -36,9 +36,9 @@ std::string new_env_var_value_using_old(const std::string& name, const std::opti
 /// The changes of `env_diff(old, new)` in its order, without the hidden names, each value
 /// written with `new_env_var_value_using_old` (a confidential value is kept as it is, so that it
 /// is masked when shown).
-std::vector<std::pair<std::string, platform::Value>> env_changes(const EnvMapping& new_env,
-                                                                 const std::optional<EnvMapping>& old_env = std::nullopt,
-                                                                 const std::set<std::string>& hide = {});
+std::vector<std::pair<std::string, platform::Value>> env_changes(
+    const EnvMapping& new_env, const std::optional<EnvMapping>& old_env = std::nullopt,
+    const std::set<std::string>& hide = {});
 
 /// Echoes "set NAME=value" (green) for every change; the old mapping defaults to the process's
 /// environment. Nothing without a new mapping.

@@ -27,11 +27,9 @@ TEST(NewEnvVarValueUsingOld, TheOldValueIsWrittenAsAReference) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {"a", "a;b", "%PATH%;b"},
-        {"a", "b;a", "b;%PATH%"},
+        {"a", "a;b", "%PATH%;b"}, {"a", "b;a", "b;%PATH%"},
         {"a", "a;a", "%PATH%;a"},  // the beginning is tested first
-        {"a", "x;a;y", "x;a;y"},
-        {std::nullopt, "b;", "b;"},
+        {"a", "x;a;y", "x;a;y"},  {std::nullopt, "b;", "b;"},
         {"", ";x", ";x"},  // an empty old value is absent
     };
     for (const auto& c : cases) {
@@ -65,8 +63,9 @@ TEST(EnvChanges, HiddenNamesNeverShowAndSecretsShowTheirMasks) {
     };
     log_env_changes(log, new_env, old_env, {"HIDDEN"});
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0],
-              "Changing environment variables:\n%s|    set GONE=\n    set PATH=%PATH%;C:\\tools\n    set TOKEN=********");
+    EXPECT_EQ(
+        logged[0],
+        "Changing environment variables:\n%s|    set GONE=\n    set PATH=%PATH%;C:\\tools\n    set TOKEN=********");
     logged.clear();
     log_env_changes(log, old_env, old_env);
     log_env_changes(log, std::nullopt);
@@ -75,11 +74,9 @@ TEST(EnvChanges, HiddenNamesNeverShowAndSecretsShowTheirMasks) {
 
 TEST(LogCmdLineCall, ArgumentsAreMaskedAndQuoted) {
     std::string logged;
-    log_cmd_line_call(
-        [&](const std::string& format, const std::vector<platform::Value>& args) {
-            logged = format + "|" + args.at(0).str();
-        },
-        {v("tool"), v("a b"), platform::Value(std::make_shared<core::app::ConfidentialStr>("pw"))});
+    log_cmd_line_call([&](const std::string& format,
+                          const std::vector<platform::Value>& args) { logged = format + "|" + args.at(0).str(); },
+                      {v("tool"), v("a b"), platform::Value(std::make_shared<core::app::ConfidentialStr>("pw"))});
     EXPECT_EQ(logged, "Calling command\n    %s|tool \"a b\" ********");
 }
 

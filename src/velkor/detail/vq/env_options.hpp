@@ -41,8 +41,8 @@ std::string bad_env_value_message(std::string_view name, std::string_view type_n
 /// the parse throws std::invalid_argument (a value error), the bad-value message is logged at
 /// ERROR on the "vq" logger and core::UserError is thrown with it; the value error is dropped.
 template <class Result>
-Result parse_env_var(const std::function<Result(const std::optional<std::string>&)>& parse,
-                     std::string_view type_name, std::string_view name, const std::optional<std::string>& raw) {
+Result parse_env_var(const std::function<Result(const std::optional<std::string>&)>& parse, std::string_view type_name,
+                     std::string_view name, const std::optional<std::string>& raw) {
     try {
         return parse(raw);
     } catch (const std::invalid_argument&) {

@@ -9,10 +9,13 @@ namespace {
 std::size_t boundary_length(std::string_view text, std::size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-        case '\r':
-            return (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        case '\n': case 0x0B: case 0x0C: case 0x1C: case 0x1D: case 0x1E:
-            return 1;
+        case '\r': return (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        case '\n':
+        case 0x0B:
+        case 0x0C:
+        case 0x1C:
+        case 0x1D:
+        case 0x1E: return 1;
         case 0xC2:  // NEL
             return (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) ? 2 : 0;
         case 0xE2:  // LINE SEPARATOR, PARAGRAPH SEPARATOR
@@ -21,8 +24,7 @@ std::size_t boundary_length(std::string_view text, std::size_t i) {
                 if (third == 0xA8 || third == 0xA9) return 3;
             }
             return 0;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -31,9 +33,9 @@ bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // The same characters as the whitespace test of the text type the tools were first written
 // against: ASCII blanks and boundaries plus the Unicode separators.
 bool is_space(char32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0x85 || cp == 0xA0 ||
-           cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
-           cp == 0x202F || cp == 0x205F || cp == 0x3000;
+    return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
 }
 
 // Start of the code point that ends at `end` (exclusive) and its value; a malformed
@@ -43,8 +45,11 @@ std::size_t last_code_point(std::string_view text, std::size_t end, char32_t& cp
     while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
     const auto lead = static_cast<unsigned char>(text[start]);
     const std::size_t len = end - start;
-    const std::size_t expected = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t expected = lead < 0x80           ? 1
+                                 : (lead >> 5) == 0x6  ? 2
+                                 : (lead >> 4) == 0xE  ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
     if (expected != len) {
         cp = 0xFFFD;
         return end - 1;

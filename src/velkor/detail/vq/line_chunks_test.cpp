@@ -27,11 +27,31 @@ TEST(SplitLineChunks, EveryBoundaryEndsAChunkAndStaysWithIt) {
         {"a\rb", {"a\r", "b"}, "a lone CR"},
         {"\n\n", {"\n", "\n"}, "empty lines"},
         {"a\r\r\n", {"a\r", "\r\n"}, "CR then CR LF"},
-        {"a\vb\fc\x1c" "d\x1d" "e\x1e" "f", {"a\v", "b\f", "c\x1c", "d\x1d", "e\x1e", "f"}, "VT FF and 0x1C-0x1E"},
-        {"a\x1f" "b", {"a\x1f" "b"}, "0x1F is no boundary"},
-        {"a\xc2\x85" "b", {"a\xc2\x85", "b"}, "NEL"},
-        {"a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", {"a\xe2\x80\xa8", "b\xe2\x80\xa9", "c"}, "LINE and PARAGRAPH SEPARATOR"},
-        {"a\xe2\x80\xaa" "b", {"a\xe2\x80\xaa" "b"}, "a neighbour of the separators is not one"},
+        {"a\vb\fc\x1c"
+         "d\x1d"
+         "e\x1e"
+         "f",
+         {"a\v", "b\f", "c\x1c", "d\x1d", "e\x1e", "f"},
+         "VT FF and 0x1C-0x1E"},
+        {"a\x1f"
+         "b",
+         {"a\x1f"
+          "b"},
+         "0x1F is no boundary"},
+        {"a\xc2\x85"
+         "b",
+         {"a\xc2\x85", "b"},
+         "NEL"},
+        {"a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c",
+         {"a\xe2\x80\xa8", "b\xe2\x80\xa9", "c"},
+         "LINE and PARAGRAPH SEPARATOR"},
+        {"a\xe2\x80\xaa"
+         "b",
+         {"a\xe2\x80\xaa"
+          "b"},
+         "a neighbour of the separators is not one"},
         {"\xc2", {"\xc2"}, "a truncated sequence at the end"},
     };
     for (const auto& c : cases) EXPECT_EQ(chunks_of(c.text), c.chunks) << c.why;

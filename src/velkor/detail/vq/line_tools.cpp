@@ -109,8 +109,8 @@ TextSource overwrite_adjacent_lines(TextSource lines, TextPredicate overwrite) {
         }
         const std::string body = line->substr(0, line->size() - 1);
         if (state->overwrite(*line)) {
-            std::string out = state->postponed_lf ? "\r" + core::win::erase_in_line({.from_current_position = true})
-                                                  : std::string();
+            std::string out =
+                state->postponed_lf ? "\r" + core::win::erase_in_line({.from_current_position = true}) : std::string();
             state->postponed_lf = true;
             return out + body;
         }

@@ -28,7 +28,8 @@ platform::term::ProgressConsole echo_state_console() {
 
 }  // namespace
 
-ProgressScope::ProgressScope(const std::string& caption, std::int64_t total, platform::term::ProgressSettings settings) {
+ProgressScope::ProgressScope(const std::string& caption, std::int64_t total,
+                             platform::term::ProgressSettings settings) {
     if (!settings.transient) settings.transient = true;
     if (core::cmdline::debug_ctx().quiet()) return;
     if (!settings.console) settings.console = echo_state_console();

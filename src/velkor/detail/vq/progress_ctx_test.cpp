@@ -89,8 +89,14 @@ TEST_F(ProgressCtxTest, WithoutAConsoleItDrawsThroughTheEchoChannel) {
     });
     reset_terminal_answers_for_tests();
     ::testing::internal::CaptureStdout();
-    { const ProgressScope bar = progress_ctx("Quiet bar", 1); bar.advance(1); }
-    { const ProgressScope bar = progress_ctx("Lasting [b]bar[/b]", 1, {.transient = false}); bar.advance(1); }
+    {
+        const ProgressScope bar = progress_ctx("Quiet bar", 1);
+        bar.advance(1);
+    }
+    {
+        const ProgressScope bar = progress_ctx("Lasting [b]bar[/b]", 1, {.transient = false});
+        bar.advance(1);
+    }
     const std::string out = ::testing::internal::GetCapturedStdout();
     set_env_reader_for_tests(nullptr);
     reset_terminal_answers_for_tests();

@@ -44,8 +44,9 @@ TEST_F(TerminalDetectionTest, ATrueWordWithoutWidthMeans80ColumnsAndWarnsOnce) {
     EXPECT_EQ(stdout_columns(), 80);
     EXPECT_TRUE(stdout_is_terminal());
     ASSERT_EQ(warnings_.size(), 1u);
-    EXPECT_EQ(warnings_[0], "VQ_STDOUT_IS_TERMINAL is set to Yes but VQ_STDOUT_WIDTH is not set. "
-                            "Using default terminal width of 80 characters.");
+    EXPECT_EQ(warnings_[0],
+              "VQ_STDOUT_IS_TERMINAL is set to Yes but VQ_STDOUT_WIDTH is not set. "
+              "Using default terminal width of 80 characters.");
 }
 
 TEST_F(TerminalDetectionTest, TheWidthVariableIsReadWhileTheTerminalAnswerIsTrue) {
@@ -71,7 +72,8 @@ TEST_F(TerminalDetectionTest, BadValuesFailEveryTimeWithTheUserMessage) {
             stdout_is_terminal();
             FAIL() << "a word that is neither true nor false";
         } catch (const core::UserError& e) {
-            EXPECT_STREQ(e.what(), "Bad value of VQ_STDOUT_IS_TERMINAL environment variable: expected bool but got 'maybe'.");
+            EXPECT_STREQ(e.what(),
+                         "Bad value of VQ_STDOUT_IS_TERMINAL environment variable: expected bool but got 'maybe'.");
         }
     }
     EXPECT_THROW(stdout_columns(), core::UserError);

@@ -45,8 +45,9 @@ TEST_F(UserInputTest, AnEmptyAnswerTakesTheDefault) {
     EXPECT_TRUE(ask_user("Go", true));
     EXPECT_FALSE(ask_user("Go", false));
     EXPECT_FALSE(ask_user("Go")) << "no default: the empty answer asks again";
-    EXPECT_EQ(shown(), "\x1b[1mGo (\x1b[33mY/n\x1b[0m): \x1b[0m\x1b[1mGo (\x1b[33my/N\x1b[0m): \x1b[0m" +
-                           std::string("\x1b[1mGo (\x1b[33my/n\x1b[0m): \x1b[0m\x1b[1mGo (\x1b[33my/n\x1b[0m): \x1b[0m"));
+    EXPECT_EQ(shown(),
+              "\x1b[1mGo (\x1b[33mY/n\x1b[0m): \x1b[0m\x1b[1mGo (\x1b[33my/N\x1b[0m): \x1b[0m" +
+                  std::string("\x1b[1mGo (\x1b[33my/n\x1b[0m): \x1b[0m\x1b[1mGo (\x1b[33my/n\x1b[0m): \x1b[0m"));
 }
 
 TEST_F(UserInputTest, UserInputPromptsInDarkYellowAndTheNextLineIsIndented) {

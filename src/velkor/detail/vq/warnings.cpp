@@ -32,9 +32,8 @@ void show_warning(const std::string& message, const core::WarningCategory& categ
 
 void install_warning_printer() {
     core::set_warning_printer([](const std::string& message, const core::WarningCategory& category,
-                                 const std::string& filename, std::uint_least32_t line) {
-        show_warning(message, category, filename, line);
-    });
+                                 const std::string& filename,
+                                 std::uint_least32_t line) { show_warning(message, category, filename, line); });
 }
 
 }  // namespace vq

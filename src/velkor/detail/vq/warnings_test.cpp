@@ -38,7 +38,9 @@ TEST(Warn, LogsAndShowsEachMessageOncePerSourceLocation) {
     std::vector<Shown> shown;
     core::reset_warnings_shown_for_tests();
     core::set_warning_printer([&](const std::string& message, const core::WarningCategory&, const std::string& file,
-                                  std::uint_least32_t line) { shown.push_back({message, file, line}); });
+                                  std::uint_least32_t line) {
+        shown.push_back({message, file, line});
+    });
     std::vector<std::string> logged;
     const LogFunction log = [&](const std::string&, const std::vector<platform::Value>& args) {
         logged.push_back(args.at(0).str());
