@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <system_error>
@@ -169,7 +170,13 @@ FileInfos files_to_be_decompressed(const FileInfos& infos, const fs::path& root)
 }
 
 void set_file_mtime(const fs::path& path, const platform::DateTime& when) {
-    core::filetools::set_file_mtime(path, platform::DateTime::from_unix_microseconds(instant_of(when), 0));
+    std::int64_t instant = 0;
+    try {
+        instant = instant_of(when);
+    } catch (const std::out_of_range& e) {
+        throw fs::filesystem_error(e.what(), path, std::make_error_code(std::errc::value_too_large));
+    }
+    core::filetools::set_file_mtime(path, platform::DateTime::from_unix_microseconds(instant, 0));
 }
 
 }  // namespace kelomanager

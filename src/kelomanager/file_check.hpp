@@ -19,7 +19,9 @@ void files_to_be_decompressed(const FileInfos& infos, const std::filesystem::pat
 FileInfos files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root);
 
 /// Sets the file's modification time to the instant `when` names, keeping its access time. A
-/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error.
+/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error, also
+/// when the time cannot be converted or the file system does not keep it (never a silently
+/// different time).
 void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
 
 }  // namespace kelomanager
