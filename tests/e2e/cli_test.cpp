@@ -159,6 +159,9 @@ TEST(CliCommands, UsageErrorsEndWithStatusTwo) {
         {{"extract"},
          "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
          "Error: Missing argument 'DEST_DIR'.\n"},
+        {{"extract", ""},
+         "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
+         "Error: Invalid value for 'DEST_DIR': An empty path names no directory.\n"},
         {{"extract", "x", "-d"},
          "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
          "Error: No such option: -d\n"},
