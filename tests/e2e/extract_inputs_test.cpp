@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(DEMO_PAYLOAD / "manifest.json")) << "the build packs the demo payload";
         exe_ = tmp_.path() / e2e::kelomanager_exe().filename();
-        velkor_ = tmp_.path() / ".kelomanager/_velkor";
+        velkor_ = tmp_.path() / ".kelomanager" / "_velkor";
         dest_ = tmp_.path() / "dest";
         fs::create_directories(velkor_);
         fs::create_directories(dest_);
