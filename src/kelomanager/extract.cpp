@@ -1,9 +1,12 @@
 #include "kelomanager/extract.hpp"
 
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "Core/FileTools/path_text.hpp"
 #include "Core/resource_path.hpp"
+#include "kelomanager/archive_reader.hpp"
 #include "kelomanager/extract_log.hpp"
 #include "kelomanager/program_names.hpp"
 #include "kelomanager/seven_zip_extractor.hpp"
@@ -13,11 +16,37 @@
 namespace kelomanager {
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string file_kind(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory: return "a directory";
+        case fs::file_type::fifo: return "a FIFO";
+        case fs::file_type::character: return "a character device";
+        case fs::file_type::block: return "a block device";
+        case fs::file_type::socket: return "a socket";
+        default: return "no regular file";
+    }
+}
+
+// The archive readers open the file with a blocking open: a FIFO would stop the run for good and
+// a device would be read as if it were the archive. The type is checked first, links followed.
+void expect_archive_file(const fs::path& archive_path) {
+    const std::string name = "Cannot open archive " + core::filetools::path_to_utf8(archive_path) + ": ";
+    std::error_code ec;
+    const fs::file_status status = fs::status(archive_path, ec);
+    if (ec) throw ArchiveReadError(name + ec.message());
+    if (!fs::is_regular_file(status)) throw ArchiveReadError(name + "it is " + file_kind(status.type()));
+}
+
+}  // namespace
+
 fs::path ostrel_binaries_dir() { return core::get_resource_path(BIN_DIR_NAME) / OSTREL_BINARIES_SUBDIR_NAME; }
 
 std::optional<std::size_t> extract_archive(const fs::path& archive_path, std::optional<ArchiveType> archive_type,
                                            const fs::path& dest, const ArchiveManifest& manifest) {
     if (!archive_type) throw std::invalid_argument("The manifest names no archive type (null): no extractor for it");
+    expect_archive_file(archive_path);
     switch (*archive_type) {
         case ArchiveType::Lzma: return extract_tar_xz(archive_path, dest, manifest);
         case ArchiveType::SevenZip: extract_7z_with_progress(archive_path, dest, manifest); return std::nullopt;

@@ -23,7 +23,9 @@ std::filesystem::path ostrel_binaries_dir();
 void extract(const std::filesystem::path& dest, const std::optional<std::filesystem::path>& source_dir = std::nullopt);
 
 /// Runs the extractor of `archive_type`: the number of files decompressed (tar.xz), or nothing
-/// (7z). Throws std::invalid_argument for a type without extractor (null).
+/// (7z). Throws std::invalid_argument for a type without extractor (null), ArchiveReadError
+/// naming the archive and the reason when it is missing or not a regular file (a FIFO or a
+/// device is never opened).
 std::optional<std::size_t> extract_archive(const std::filesystem::path& archive_path,
                                            std::optional<ArchiveType> archive_type, const std::filesystem::path& dest,
                                            const ArchiveManifest& manifest);

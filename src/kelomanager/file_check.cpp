@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <system_error>
@@ -66,6 +67,10 @@ public:
 
     bool is_bad(const core::filetools::RelPath& rel, const FileInfo& expected) {
         if (!parents_.parents_are_directories(rel)) return true;
+        // Only a regular file is opened: opening a device can act on it, even without a read.
+        // The handle's own check below still catches one swapped in meanwhile.
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(root_ / rel, ec))) return true;
         try {
             // A symbolic link is replaced rather than trusted, even one pointing at a good file.
             core::filetools::RawFile file(root_ / rel, core::filetools::FinalLink::refuse);
@@ -87,6 +92,10 @@ private:
 };
 
 }  // namespace
+
+std::size_t checking_thread_count(std::size_t cores, std::size_t entries) {
+    return std::max<std::size_t>(1, std::min({cores, MAX_CHECKING_THREADS, entries}));
+}
 
 // The files are checked by worker threads, each taking the next entry from a shared counter;
 // the calling thread draws the progress bar and answers Ctrl+C. Hashing files from the page cache
@@ -131,8 +140,7 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     };
 
     {
-        const std::size_t worker_count =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(1, entries.size()));
+        const std::size_t worker_count = checking_thread_count(std::thread::hardware_concurrency(), entries.size());
         // Leaving this block by an exception (Ctrl+C) asks every worker to stop, then joins it.
         std::vector<std::jthread> workers;
         workers.reserve(worker_count);
@@ -169,7 +177,13 @@ FileInfos files_to_be_decompressed(const FileInfos& infos, const fs::path& root)
 }
 
 void set_file_mtime(const fs::path& path, const platform::DateTime& when) {
-    core::filetools::set_file_mtime(path, platform::DateTime::from_unix_microseconds(instant_of(when), 0));
+    std::int64_t instant = 0;
+    try {
+        instant = instant_of(when);
+    } catch (const std::out_of_range& e) {
+        throw fs::filesystem_error(e.what(), path, std::make_error_code(std::errc::value_too_large));
+    }
+    core::filetools::set_file_mtime(path, platform::DateTime::from_unix_microseconds(instant, 0));
 }
 
 }  // namespace kelomanager

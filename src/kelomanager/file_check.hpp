@@ -1,5 +1,6 @@
 #pragma once
 // Which manifest entries are missing or different under a directory.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 
@@ -8,10 +9,18 @@
 
 namespace kelomanager {
 
+/// Most threads that check existing files: beyond this many, reading is bound by the storage,
+/// and every thread holds a read buffer of its own.
+inline constexpr std::size_t MAX_CHECKING_THREADS = 8;
+
+/// The threads that check `entries` files on a machine with `cores` cores (0 when unknown):
+/// one per core, at most MAX_CHECKING_THREADS and at most one per file, at least one.
+std::size_t checking_thread_count(std::size_t cores, std::size_t entries);
+
 /// Calls `bad` for each entry of `infos`, in map order, whose file under `root` is missing,
-/// not a regular file (a directory, a symbolic link, or below a symbolic link), of another
-/// size, or of another digest. Sizes are compared before any hashing; modification times are
-/// not compared. Shows "Checking existing files..." and a transient "Getting file info..." bar.
+/// not a regular file (a directory, a symbolic link, a FIFO, a device, or below a symbolic
+/// link), of another size, or of another digest. Only regular files are opened. Sizes are compared before any hashing;
+/// modification times are not compared. Shows "Checking existing files..." and a transient "Getting file info..." bar.
 void files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root,
                               const std::function<void(const FileInfos::Entry&)>& bad);
 
@@ -19,7 +28,9 @@ void files_to_be_decompressed(const FileInfos& infos, const std::filesystem::pat
 FileInfos files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root);
 
 /// Sets the file's modification time to the instant `when` names, keeping its access time. A
-/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error.
+/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error, also
+/// when the time cannot be converted or the file system does not keep it (never a silently
+/// different time).
 void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
 
 }  // namespace kelomanager

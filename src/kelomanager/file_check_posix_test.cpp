@@ -2,12 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "Core/FileTools/file_hash.hpp"
+#include "Core/FileTools/test_dir.hpp"
 #include "kelomanager/archive_test_support.hpp"
 
 namespace kelomanager {
@@ -62,6 +68,29 @@ TEST(FilesToBeDecompressed, FindsEveryKindOfBadFileInManifestOrder) {
     files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.push_back(e.first.str()); });
     EXPECT_THAT(bad, ::testing::ElementsAreArray(expected_bad));
     EXPECT_TRUE(files_to_be_decompressed(FileInfos{}, root).empty());
+}
+
+// Opening a FIFO or a device can act on it (a FIFO's writer wakes up, a tape rewinds), so the
+// check looks at what is there first and opens regular files only. The kernel's own record of
+// opens shows whether it did.
+TEST(FilesToBeDecompressed, NeverOpensWhatIsNotARegularFile) {
+    const core::filetools::TestDir dest;
+    const fs::path fifo = dest.path() / "bin/tool.exe";
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+    const FileInfos infos{{RelPath("bin/tool.exe"), info_of("tool")}};
+    EXPECT_EQ(files_to_be_decompressed(infos, dest.path()).size(), 1u);
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    const int error = errno;
+    ::close(watch);
+    EXPECT_EQ(got, -1) << "the FIFO was opened";
+    EXPECT_EQ(error, EAGAIN);
 }
 
 }  // namespace

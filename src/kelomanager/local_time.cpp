@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <stdexcept>
 
 namespace kelomanager {
 
@@ -27,7 +28,15 @@ std::int64_t instant_of(const platform::DateTime& when) {
     tm.tm_min = when.minute;
     tm.tm_sec = when.second;
     tm.tm_isdst = -1;
+    tm.tm_wday = -1;  // mktime sets it on success only
     const std::time_t seconds = std::mktime(&tm);
+    // -1 is also the answer for 1969-12-31 23:59:59 UTC, a local time on one of two days; a
+    // failure leaves the weekday unset where the system says so. The C run-time on Windows
+    // converts only the years 1970 to 3000.
+    const bool next_to_epoch = (when.year == 1969 && when.month == 12 && when.day == 31) ||
+                               (when.year == 1970 && when.month == 1 && when.day == 1);
+    if (seconds == static_cast<std::time_t>(-1) && (tm.tm_wday == -1 || !next_to_epoch))
+        throw std::out_of_range("the local time " + when.str() + " is outside what this system converts");
     return static_cast<std::int64_t>(seconds) * 1000000 + when.microsecond;
 }
 

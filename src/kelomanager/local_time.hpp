@@ -15,7 +15,8 @@ int current_local_utc_offset();
 
 /// Microseconds since the epoch of `when`: its own instant when it has an offset, otherwise
 /// the instant it names as a local time of this machine (an hour skipped or repeated by a
-/// daylight-saving change is resolved by the system).
+/// daylight-saving change is resolved by the system). Throws std::out_of_range for a local time
+/// the system cannot convert.
 std::int64_t instant_of(const platform::DateTime& when);
 
 namespace detail {

@@ -6,6 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "Core/FileTools/path_text.hpp"
 #include "Core/class_name.hpp"
 #include "Platform/Json/json_reader.hpp"
 #include "Platform/Json/json_writer.hpp"
@@ -149,6 +152,19 @@ Value unstructure_datetime_as_iso(const DateTime& when) { return Value(when.str(
 
 namespace {
 
+// The C0 controls, DEL and the C1 controls (U+0080 to U+009F, two bytes in UTF-8).
+std::optional<char32_t> first_control_character(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f) return byte;
+        if (byte == 0xc2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) return next;
+        }
+    }
+    return std::nullopt;
+}
+
 class Structurer {
 public:
     explicit Structurer(std::string record) : record_(std::move(record)) {}
@@ -228,6 +244,8 @@ public:
     FileInfos binaries(const Mapping& parent) {
         const Value* v = parent.find(Value("binaries"));
         FileInfos infos;
+        std::int64_t total_size = 0;
+        bool total_reported = false;
         if (!v) return infos;
         if (!v->is_mapping()) {
             fail("binaries", expected("dict", *v));
@@ -247,8 +265,17 @@ public:
             info.size = field<std::int64_t>(*m, here, "size", [](const Value& s) {
                 const std::int64_t n = integer(s);
                 if (n < 0) throw std::invalid_argument("a size cannot be negative: " + std::to_string(n));
+                if (n > MAX_MANIFEST_SIZE)
+                    throw std::invalid_argument("a size above " + std::to_string(MAX_MANIFEST_SIZE) +
+                                                " bytes is not a file size: " + std::to_string(n));
                 return n;
             });
+            // Each size is at most 2^53 - 1, so this sum cannot overflow before it is caught.
+            total_size += info.size;
+            if (total_size > MAX_MANIFEST_SIZE && !total_reported) {
+                fail("binaries", "the sizes add up to more than " + std::to_string(MAX_MANIFEST_SIZE) + " bytes");
+                total_reported = true;
+            }
             info.hash = field<std::string>(*m, here, "hash", text);
             info.mtime = field<DateTime>(*m, here, "mtime", structure_datetime_from_iso);
             if (path) infos.insert_or_assign(std::move(*path), std::move(info));
@@ -256,13 +283,20 @@ public:
         return infos;
     }
 
-    /// A path that names a file below the manifest's directory.
+    /// A path that names a file below the manifest's directory, by a name every platform's
+    /// file system takes as it is written.
     static RelPath manifest_path(const Value& key) {
         RelPath path = structure_rel_path(key);
         if (path.empty()) throw std::invalid_argument("an empty path names no file");
-        for (const auto& part : path.components())
+        for (const auto& part : path.components()) {
             if (part == "..")
                 throw std::invalid_argument("the path " + path.repr() + " leaves its directory through '..'");
+            // The operating system reads a name only up to a NUL, so "a.txt\0x" would be checked
+            // and written as "a.txt"; other control characters are no part of a file name either.
+            if (const auto c = first_control_character(part))
+                throw std::invalid_argument("the path " + path.repr() + " holds the control character " +
+                                            fmt::format("U+{:04X}", static_cast<std::uint32_t>(*c)));
+        }
         return path;
     }
 
@@ -309,11 +343,7 @@ ArchiveManifest structure<ArchiveManifest>(const Value& value) {
             s.object(value, "", {"app_name", "app_version", "archive_file", "archive_type", "binaries"})) {
         manifest.app_name = s.field<std::string>(*m, "", "app_name", Structurer::text);
         manifest.app_version = s.app_version(*m, "");
-        manifest.archive_file = s.field<RelPath>(*m, "", "archive_file", [](const Value& v) {
-            RelPath path = structure_rel_path(v);
-            if (path.empty()) throw std::invalid_argument("an empty path names no file");
-            return path;
-        });
+        manifest.archive_file = s.field<RelPath>(*m, "", "archive_file", Structurer::manifest_path);
         manifest.archive_type = s.field<std::optional<ArchiveType>>(*m, "", "archive_type", [](const Value& v) {
             if (v.is_null()) return std::optional<ArchiveType>();
             if (v.is_text() && v.as_text() == "lzma") return std::optional(ArchiveType::Lzma);
@@ -380,7 +410,16 @@ Manifest from_json(std::string_view text) {
 
 template <class Manifest>
 Manifest read_manifest_file(const fs::path& path) {
-    return from_json<Manifest>(read_file_text(path));
+    const std::string text = read_file_text(path);
+    // The same errors, naming the file they come from.
+    const std::string where = "Invalid manifest file " + core::filetools::path_to_utf8(path) + ": ";
+    try {
+        return from_json<Manifest>(text);
+    } catch (const platform::json::ParseError& e) {
+        throw platform::json::ParseError(where + e.what(), e.line(), e.column());
+    } catch (const ManifestError& e) {
+        throw ManifestError(where + e.what());
+    }
 }
 
 void write_manifest_file(const fs::path& path, const ArchiveManifest& manifest) {

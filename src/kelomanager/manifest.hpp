@@ -1,5 +1,6 @@
 #pragma once
 // The two manifests, "manifest.json": records, their JSON form, reading and writing.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,11 @@
 namespace kelomanager {
 
 inline constexpr const char* MANIFEST_FILE_NAME = "manifest.json";
+
+/// The largest size a manifest records, for one file and for all its files together:
+/// 2^53 - 1 bytes, the largest whole number that every JSON reader holds exactly. Sums of
+/// sizes therefore never overflow.
+inline constexpr std::int64_t MAX_MANIFEST_SIZE = (std::int64_t{1} << 53) - 1;
 
 /// The format of the archive an archive manifest names: "lzma" (tar compressed with xz) or
 /// "7zip"; an absent type is null in JSON.
@@ -69,8 +75,10 @@ platform::Value unstructure_datetime_as_iso(const platform::DateTime& when);
 
 /// The records as JSON values (ordered mappings, keys in field order) and back. Reading
 /// requires exactly the record's keys at every level and reports all mismatches together as a
-/// ManifestError. Manifest paths must stay below their directory: a path with ".." or an empty
-/// path is a mismatch too.
+/// ManifestError. Manifest paths (the keys of `binaries` and `archive_file`) must stay below
+/// their directory and be plain names: a path with a drive, a root, "..", a control character
+/// (NUL included) or no component at all is a mismatch too, and so is a size above
+/// MAX_MANIFEST_SIZE or sizes that add up to more.
 platform::Value unstructure(const ArchiveManifest& manifest);
 platform::Value unstructure(const InstallerManifest& manifest);
 template <class Manifest>
@@ -89,7 +97,8 @@ template <class Manifest>
 Manifest from_json(std::string_view text);
 
 /// Reads a manifest file; throws std::filesystem::filesystem_error when it cannot be read,
-/// platform::json::ParseError or ManifestError when it does not hold the record.
+/// platform::json::ParseError or ManifestError when it does not hold the record, their
+/// messages beginning "Invalid manifest file {path}: ".
 template <class Manifest>
 Manifest read_manifest_file(const std::filesystem::path& path);
 /// Writes `to_json` of the record; throws std::filesystem::filesystem_error.

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Core/FileTools/path_text.hpp"
+#include "Core/FileTools/test_dir.hpp"
 #include "Platform/Json/json_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
 
@@ -113,6 +115,67 @@ TEST(Manifest, EveryMismatchIsReportedTogetherNamingTheRecord) {
     EXPECT_THROW((void)from_json<InstallerManifest>("{"), platform::json::ParseError);
 }
 
+// A manifest with the given archive file and the given text of the "binaries" object.
+std::string manifest_with(const std::string& archive_file, const std::string& binaries) {
+    return R"({"app_name": "x", "app_version": {"major": 1, "minor": 0, "patch": null},
+        "archive_file": ")" +
+           archive_file + R"(", "archive_type": "lzma", "binaries": {)" + binaries + "}}";
+}
+
+std::string entry(const std::string& key, const std::string& size = "1") {
+    return "\"" + key + R"(": {"size": )" + size + R"(, "hash": "a", "mtime": "2024-01-01 00:00:00"})";
+}
+
+// Paths that would name another file than the one checked, or a file outside the destination
+// or the manifest's directory, and sizes whose sum would overflow, are refused when the
+// manifest is read.
+TEST(Manifest, UnsafePathsAndSizesAreMismatches) {
+    const std::string max = std::to_string(MAX_MANIFEST_SIZE);
+    struct Case {
+        const char* why;
+        std::string text;
+        std::string problem;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"a NUL would cut the name short", manifest_with("a.tar.xz", entry(R"(a.txt\u0000x)")),
+         "holds the control character U+0000"},
+        {"a tab", manifest_with("a.tar.xz", entry(R"(dir/tab\there)")), "holds the control character U+0009"},
+        {"DEL", manifest_with("a.tar.xz", entry(R"(del\u007f)")), "holds the control character U+007F"},
+        {"a C1 control", manifest_with("a.tar.xz", entry(R"(c1\u0085.dll)")), "holds the control character U+0085"},
+        {"letters outside ASCII are names", manifest_with("a.tar.xz", entry(R"(\u00e9t\u00e9\u00a0/\u00dc.dll)")), ""},
+        {"archive above the manifest", manifest_with("../a.tar.xz", entry("f")),
+         "archive_file: the path RelPath('../a.tar.xz') leaves its directory through '..'"},
+        {"archive at a root", manifest_with("/srv/a.tar.xz", entry("f")),
+         "archive_file: WindowsPath('/srv/a.tar.xz') is not a relative path"},
+        {"archive on a drive", manifest_with("C:a.tar.xz", entry("f")),
+         "archive_file: WindowsPath('C:a.tar.xz') is not a relative path"},
+        {"archive name with a NUL", manifest_with(R"(a.tar.xz\u0000.txt)", entry("f")),
+         "archive_file: the path RelPath('a.tar.xz\\x00.txt') holds the control character U+0000"},
+        {"the largest size", manifest_with("a.tar.xz", entry("f", max)), ""},
+        {"one more", manifest_with("a.tar.xz", entry("f", std::to_string(MAX_MANIFEST_SIZE + 1))),
+         "size: a size above " + max + " bytes is not a file size: " + std::to_string(MAX_MANIFEST_SIZE + 1)},
+        {"two sizes of 2^63 - 1",
+         manifest_with("a.tar.xz", entry("f", "9223372036854775807") + ", " + entry("g", "9223372036854775807")),
+         "a size above " + max + " bytes is not a file size: 9223372036854775807"},
+        {"a sum above the largest size",
+         manifest_with("a.tar.xz", entry("f", max) + ", " + entry("g", "0") + ", " + entry("h", "1")),
+         "binaries: the sizes add up to more than " + max + " bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.problem.empty()) {
+            EXPECT_NO_THROW((void)from_json<ArchiveManifest>(c.text));
+            continue;
+        }
+        try {
+            (void)from_json<ArchiveManifest>(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ManifestError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.problem));
+        }
+    }
+}
+
 TEST(Manifest, DateTimeForms) {
     struct Case {
         const char* text;
@@ -150,6 +213,26 @@ TEST(Manifest, FilesRoundTripAndMissingFileIsAnError) {
     EXPECT_EQ(testing::read_text(dir / "manifest.json"), ARCHIVE_MANIFEST_TEXT);
     EXPECT_EQ(read_manifest_file<ArchiveManifest>(dir / "manifest.json"), manifest);
     EXPECT_THROW((void)read_manifest_file<ArchiveManifest>(dir / "missing.json"), std::filesystem::filesystem_error);
+}
+
+// The errors of a file that does not hold a manifest name the file.
+TEST(Manifest, ErrorsOfAFileNameIt) {
+    const core::filetools::TestDir dir;
+    const auto named = "Invalid manifest file " + core::filetools::path_to_utf8(dir.path() / "m.json") + ": ";
+    dir.write("m.json", "{\"app_name\": ");
+    try {
+        (void)read_manifest_file<ArchiveManifest>(dir.path() / "m.json");
+        FAIL() << "accepted";
+    } catch (const platform::json::ParseError& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith(named + "invalid JSON at line 1"));
+    }
+    dir.write("m.json", "[]");
+    try {
+        (void)read_manifest_file<InstallerManifest>(dir.path() / "m.json");
+        FAIL() << "accepted";
+    } catch (const ManifestError& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith(named + "InstallerManifest does not match its JSON form"));
+    }
 }
 
 TEST(AppVersion, FullAndParse) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "e2e_support.hpp"
 
@@ -159,6 +163,9 @@ TEST(CliCommands, UsageErrorsEndWithStatusTwo) {
         {{"extract"},
          "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
          "Error: Missing argument 'DEST_DIR'.\n"},
+        {{"extract", ""},
+         "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
+         "Error: Invalid value for 'DEST_DIR': An empty path names no directory.\n"},
         {{"extract", "x", "-d"},
          "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
          "Error: No such option: -d\n"},
@@ -212,6 +219,65 @@ TEST(CliFailures, UnexpectedErrorsEndAbnormallyWithAReport) {
     EXPECT_EQ(stop.status, 3);
     EXPECT_NE(stop.out.find("Raising StopAndExplore"), std::string::npos) << stop.out;
     EXPECT_NE(stop.err.find("Unexpected error: core::inspect::StopAndExplore\n"), std::string::npos) << stop.err;
+}
+
+// What a run shows apart from the logged command line, which names the options as typed.
+std::string without_command_line(const std::string& text) {
+    std::string kept;
+    for (const auto& line : e2e::lines(text))
+        if (line.find("kelomanager.cmdline:") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+// Every option of the group, and a command's own, takes its value from KELOMANAGER_ and its
+// name when the command line does not give it: the run is the same as with the option typed,
+// and (where the option shows) not the same as without it.
+TEST(CliEnvironment, EachVariableActsAsItsOption) {
+    e2e::TempDir dir;
+    const std::string config = e2e::utf8(dir.path() / "logging.yaml");
+    const std::string log_file = e2e::utf8(dir.path() / "run.log");
+    struct Case {
+        std::map<std::string, std::optional<std::string>> env;
+        std::vector<std::string> args;
+        std::vector<std::string> typed;  // the same run with the options on the command line
+        bool shows = true;               // whether the option changes what the run shows
+    };
+    const Case cases[] = {
+        {{{"KELOMANAGER_HELP", "1"}}, {"nop"}, {"--help", "nop"}},
+        {{{"KELOMANAGER_ADVANCED_HELP", "yes"}}, {"nop"}, {"--advanced-help", "nop"}},
+        {{{"KELOMANAGER_QUIET", "true"}}, {"nop"}, {"-q", "nop"}},
+        {{{"KELOMANAGER_QUIET", "0"}}, {"nop"}, {"--no-quiet", "nop"}, false},
+        {{{"KELOMANAGER_DEBUG", "on"}}, {"force-user-error"}, {"-d", "force-user-error"}},
+        {{{"KELOMANAGER_DEBUG_LOGGING_CONFIG", "1"}}, {"nop"}, {"--debug-logging-config", "nop"}},
+        {{{"KELOMANAGER_VERBOSE", "1"}, {"KELOMANAGER_DEBUG_LOGGING_CONFIG", "1"}},
+         {"nop"},
+         {"-v", "--debug-logging-config", "nop"}},
+        {{{"KELOMANAGER_LOGGING_CONFIG", config}, {"KELOMANAGER_DEBUG_LOGGING_CONFIG", "1"}},
+         {"nop"},
+         {"--logging-config", config, "--debug-logging-config", "nop"}},
+        {{{"KELOMANAGER_LOG_FILE", log_file}}, {"-v", "nop"}, {"--log-file", log_file, "-v", "nop"}, false},
+        {{{"KELOMANAGER_EXTRACT_HELP", "1"}}, {"extract"}, {"extract", "--help"}},
+    };
+    std::ofstream(dir.path() / "logging.yaml") << "version: 1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env.begin()->first + "=" + c.env.begin()->second.value_or(""));
+        const auto from_env = km(c.args, plain(c.env));
+        const auto typed = km(c.typed);
+        EXPECT_EQ(from_env.status, typed.status);
+        EXPECT_EQ(from_env.out, typed.out);
+        const auto trace = [](const std::string& err) {
+            return without_command_line(err.substr(0, err.find("Stack trace")));
+        };
+        EXPECT_EQ(trace(from_env.err), trace(typed.err));
+        if (!c.shows) continue;
+        const auto without = km(c.args);
+        EXPECT_NE(from_env.out + from_env.err, without.out + without.err);
+    }
+    // A value that is no boolean is the parser's usage error for the option it belongs to.
+    const auto bad = km({"nop"}, plain({{"KELOMANAGER_VERBOSE", "maybe"}}));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(e2e::lines(bad.out).back(),
+              "Error: Invalid value for '--verbose' / '-v': 'maybe' is not a valid boolean.");
 }
 
 }  // namespace

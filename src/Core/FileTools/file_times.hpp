@@ -14,15 +14,35 @@ inline constexpr std::int64_t NANOSECONDS_PER_SECOND = 1000000000;
 platform::DateTime time_ns_to_utc_datetime(std::int64_t ns);
 
 /// The modification time of `path` in nanoseconds since the epoch (symbolic links followed).
-/// Throws std::filesystem::filesystem_error.
+/// Throws std::filesystem::filesystem_error, also for a time outside the years 1677 to 2262
+/// that 64 bits of nanoseconds hold.
 std::int64_t get_file_mtime_ns(const std::filesystem::path& path);
 
-/// `time_ns_to_utc_datetime` of the modification time of `path` (symbolic links followed).
-/// Throws std::filesystem::filesystem_error.
+/// `time_ns_to_utc_datetime` of the modification time of `path` (symbolic links followed), for
+/// any time the file system holds. Throws std::filesystem::filesystem_error.
 platform::DateTime get_file_utc_mtime(const std::filesystem::path& path);
 
 /// Sets the modification time of `path` to `when` (a naive value counts as UTC), to the
-/// microsecond, leaving the access time as it is. Throws std::filesystem::filesystem_error.
+/// microsecond, leaving the access time as it is, and reads it back. Throws
+/// std::filesystem::filesystem_error when the time cannot be set, or when the file system keeps
+/// another time (one outside the range it holds); a file system that keeps coarser times
+/// (FAT: two seconds) may keep the time less than two seconds away.
 void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
+
+namespace detail {
+
+/// A file time as the operating system takes it: whole seconds since the epoch (floored) and
+/// the nanoseconds after them (0 to 999999999).
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
+/// The platform's own calls, without any conversion through a nanosecond count that could
+/// overflow. Both follow symbolic links and throw std::filesystem::filesystem_error.
+FileTime read_file_mtime(const std::filesystem::path& path);
+void write_file_mtime(const std::filesystem::path& path, FileTime when);
+
+}  // namespace detail
 
 }  // namespace core::filetools

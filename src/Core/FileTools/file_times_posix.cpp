@@ -1,21 +1,36 @@
-#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <limits>
+#include <system_error>
 
 #include "Core/FileTools/file_times.hpp"
 
-namespace core::filetools {
+namespace core::filetools::detail {
 
-std::int64_t get_file_mtime_ns(const std::filesystem::path& path) {
-    const auto file_time = std::filesystem::last_write_time(path);
-    const auto sys_time = std::chrono::file_clock::to_sys(file_time);
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(sys_time.time_since_epoch()).count();
+namespace {
+[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+}  // namespace
+
+FileTime read_file_mtime(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw_file_error("cannot read file times", path, errno);
+    return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
-void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when) {
-    const std::chrono::sys_time<std::chrono::microseconds> sys{std::chrono::microseconds(when.to_unix_microseconds())};
-    // The standard library sets only the modification time (utimensat with the access time
-    // omitted on POSIX).
-    std::filesystem::last_write_time(path, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
-                                               std::chrono::file_clock::from_sys(sys)));
+void write_file_mtime(const std::filesystem::path& path, FileTime when) {
+    if (when.seconds > std::numeric_limits<std::time_t>::max() ||
+        when.seconds < std::numeric_limits<std::time_t>::min())
+        throw_file_error("cannot set a modification time beyond this system's time_t", path, EOVERFLOW);
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
+    times[1].tv_sec = static_cast<std::time_t>(when.seconds);
+    times[1].tv_nsec = static_cast<long>(when.nanoseconds);
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw_file_error("cannot set file times", path, errno);
 }
 
-}  // namespace core::filetools
+}  // namespace core::filetools::detail

@@ -49,5 +49,36 @@ TEST(FileTimesTest, SetAndGetModificationTime) {
     EXPECT_THROW(get_file_utc_mtime(dir.path() / "missing"), std::filesystem::filesystem_error);
 }
 
+// Times beyond the years 1677 to 2262 that 64 bits of nanoseconds hold, and beyond what a file
+// system holds (ext4: 1901 to 2446; FILETIME: from 1601): each is set exactly or refused with
+// its reason, never set to another time.
+TEST(FileTimesTest, FarTimesAreSetExactlyOrRefused) {
+    TestDir dir;
+    const auto file = dir.write("f", "x");
+    const platform::DateTime cases[] = {
+        utc(2300, 1, 1, 0, 0, 0, 123456),       // past the nanosecond count, inside most file systems
+        utc(1650, 6, 1, 12, 0, 0, 500000),      // before it
+        utc(1900, 1, 1, 0, 0, 0, 0),            // inside it, before ext4's range
+        utc(1, 1, 1, 0, 0, 0, 0),               // the first time a manifest can name
+        utc(9999, 12, 31, 23, 59, 59, 999999),  // the last
+    };
+    for (const platform::DateTime& when : cases) {
+        SCOPED_TRACE(when.str());
+        set_file_mtime(file, utc(2021, 3, 4, 5, 6, 7, 0));
+        try {
+            set_file_mtime(file, when);
+        } catch (const std::filesystem::filesystem_error& e) {
+            EXPECT_EQ(e.code(), std::errc::value_too_large) << e.what();
+            continue;
+        }
+        EXPECT_EQ(get_file_utc_mtime(file).str(), when.str());
+        // Where nanoseconds overflow, the count is refused rather than wrapped.
+        if (when.year < 1677 || when.year > 2262)
+            EXPECT_THROW(get_file_mtime_ns(file), std::filesystem::filesystem_error);
+        else
+            EXPECT_EQ(get_file_mtime_ns(file), when.to_unix_microseconds() * 1000);
+    }
+}
+
 }  // namespace
 }  // namespace core::filetools

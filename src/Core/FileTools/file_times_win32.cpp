@@ -3,17 +3,19 @@
 #endif
 #include <windows.h>
 
+#include <limits>
 #include <system_error>
 
 #include "Core/FileTools/file_times.hpp"
 
 // The C run-time's stat and utime that std::filesystem uses here keep whole seconds only;
-// the file's own FILETIME keeps 100-nanosecond ticks.
-namespace core::filetools {
+// the file's own FILETIME keeps 100-nanosecond ticks from 1601 to year 30828.
+namespace core::filetools::detail {
 
 namespace {
 
 constexpr std::int64_t TICKS_FROM_1601_TO_1970 = 116444736000000000;
+constexpr std::int64_t TICKS_PER_SECOND = 10000000;
 
 [[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path) {
     throw std::filesystem::filesystem_error(
@@ -40,22 +42,35 @@ private:
 
 }  // namespace
 
-std::int64_t get_file_mtime_ns(const std::filesystem::path& path) {
+FileTime read_file_mtime(const std::filesystem::path& path) {
     const AttributeHandle file(path, FILE_READ_ATTRIBUTES);
     if (!file.valid()) throw_file_error("cannot open file", path);
     FILETIME written{};
     if (!::GetFileTime(file.get(), nullptr, nullptr, &written)) throw_file_error("cannot read file times", path);
-    const auto ticks =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
-    return (ticks - TICKS_FROM_1601_TO_1970) * 100;
+    const std::uint64_t raw = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    if (raw > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        throw std::filesystem::filesystem_error("modification time is out of range", path,
+                                                std::make_error_code(std::errc::value_too_large));
+    // Ticks since 1601 less those up to 1970 cannot overflow; seconds are floored.
+    const std::int64_t ticks = static_cast<std::int64_t>(raw) - TICKS_FROM_1601_TO_1970;
+    std::int64_t seconds = ticks / TICKS_PER_SECOND;
+    std::int64_t rest = ticks % TICKS_PER_SECOND;
+    if (rest < 0) {
+        --seconds;
+        rest += TICKS_PER_SECOND;
+    }
+    return {seconds, rest * 100};
 }
 
-void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when) {
-    const std::int64_t ticks = when.to_unix_microseconds() * 10 + TICKS_FROM_1601_TO_1970;
-    if (ticks < 0) {
-        throw std::filesystem::filesystem_error("time before 1601 cannot be set", path,
-                                                std::make_error_code(std::errc::invalid_argument));
+void write_file_mtime(const std::filesystem::path& path, FileTime when) {
+    constexpr std::int64_t MIN_SECONDS = -TICKS_FROM_1601_TO_1970 / TICKS_PER_SECOND;
+    constexpr std::int64_t MAX_SECONDS =
+        (std::numeric_limits<std::int64_t>::max() - TICKS_FROM_1601_TO_1970) / TICKS_PER_SECOND - 1;
+    if (when.seconds < MIN_SECONDS || when.seconds > MAX_SECONDS) {
+        throw std::filesystem::filesystem_error("a modification time outside the years 1601 to 30828 cannot be set",
+                                                path, std::make_error_code(std::errc::value_too_large));
     }
+    const std::int64_t ticks = when.seconds * TICKS_PER_SECOND + when.nanoseconds / 100 + TICKS_FROM_1601_TO_1970;
     const AttributeHandle file(path, FILE_WRITE_ATTRIBUTES);
     if (!file.valid()) throw_file_error("cannot open file", path);
     FILETIME written{};
@@ -65,4 +80,4 @@ void set_file_mtime(const std::filesystem::path& path, const platform::DateTime&
     if (!::SetFileTime(file.get(), nullptr, nullptr, &written)) throw_file_error("cannot set file times", path);
 }
 
-}  // namespace core::filetools
+}  // namespace core::filetools::detail

@@ -256,6 +256,8 @@ TEST(Parser, PathChecks) {
     EXPECT_EQ(check(edir_s, missing), "Directory " + m + " does not exist.");
     EXPECT_EQ(check(edir_s, file), "Directory " + fi + " is a file.");
     EXPECT_EQ(check(edir_s, dir), "ok");
+    EXPECT_EQ(check(dir_s, ""), "An empty path names no directory.");  // never the current directory
+    EXPECT_EQ(check(file_s, ""), "An empty path names no file.");
     // Kept exactly as typed: a relative path stays relative.
     EXPECT_EQ(PathType(dir_s).convert(Value("some/rel")).as_path(), fs::path("some/rel"));
     fs::remove_all(dir);

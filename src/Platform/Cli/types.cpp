@@ -59,6 +59,11 @@ Value PathType::convert(const Value& raw) const {
     const char* kind = settings_.file_okay && !settings_.dir_okay   ? "File"
                        : settings_.dir_okay && !settings_.file_okay ? "Directory"
                                                                     : "Path";
+    // An empty text names nothing; made absolute it would quietly be the current directory.
+    if (path.empty())
+        throw ConversionError(std::string("An empty path names no ") + (kind[0] == 'F'   ? "file."
+                                                                        : kind[0] == 'D' ? "directory."
+                                                                                         : "file or directory."));
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) {

@@ -36,7 +36,7 @@ std::shared_ptr<const ParamType> bool_type();
 std::optional<bool> parse_bool_word(const std::string& text);
 
 /// A file-system path, kept exactly as typed (nothing resolved), checked against the file
-/// system: `exists` requires it to exist; an existing path must not be a directory unless
+/// system: it must not be empty; `exists` requires it to exist; an existing path must not be a directory unless
 /// `dir_okay`, not a non-directory unless `file_okay`, and must be readable when `readable`.
 class PathType : public ParamType {
 public:
