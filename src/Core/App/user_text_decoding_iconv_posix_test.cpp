@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Core/App/user_text_cases.hpp"
+#include "Core/App/user_text_test_support.hpp"
 
 namespace core::app {
 namespace {

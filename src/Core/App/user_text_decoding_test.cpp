@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/App/newlines.hpp"
-#include "Core/App/user_text_cases.hpp"
+#include "Core/App/user_text_test_support.hpp"
 
 namespace core::app {
 namespace {

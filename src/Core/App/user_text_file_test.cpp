@@ -37,10 +37,7 @@ std::vector<std::string> refusal(const std::filesystem::path& path, std::uint64_
 
 TEST(ReadUserTextFile, DecodesAndNormalisesLineEnds) {
     const filetools::TestDir dir;
-    EXPECT_EQ(read_user_text_file(dir.write("u16.yaml",
-                                            "\xFF\xFE"
-                                            "a\0:\0 \0\x42\x01\r\0\n\0"s)),
-              "a: \xC5\x82\n");
+    EXPECT_EQ(read_user_text_file(dir.write("u16.yaml", "\xFF\xFE\x61\0:\0 \0\x42\x01\r\0\n\0"s)), "a: \xC5\x82\n");
     EXPECT_EQ(read_user_text_file(dir.write("named.txt", "\xB3\r\n"), "windows-1250"), "\xC5\x82\n");
     EXPECT_EQ(read_user_text_file(dir.write("empty.yaml", "")), "");
 }
@@ -66,9 +63,7 @@ TEST(ReadUserTextFile, FilesBeyondTheLimitAreRefusedUnread) {
 
 TEST(ReadUserTextFile, DecodingFaultsReachTheUserAsTheirChain) {
     const filetools::TestDir dir;
-    EXPECT_EQ(refusal(dir.write("bad.yaml",
-                                "\xEF\xBB\xBF"
-                                "a: \xC0")),
+    EXPECT_EQ(refusal(dir.write("bad.yaml", "\xEF\xBB\xBF\x61: \xC0")),
               (std::vector<std::string>{
                   "cannot decode byte 0xC0 at offset 6 (line 1, column 4) as utf-8: invalid start byte"}));
     EXPECT_EQ(refusal(dir.write("mixed.yaml", "a: 1\r\nb: 2\n")),

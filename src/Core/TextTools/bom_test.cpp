@@ -25,13 +25,9 @@ TEST(DetectEncodingAndBom, MarksBeforePatternsRowByRow) {
         {"A\0\0\0"s, "utf-32-le", "", "UTF-32-LE pattern"},
         {"\xFE\xFF\0A"s, "utf-16-be", "\xFE\xFF", "UTF-16-BE mark"},
         {"\0A\0B"s, "utf-16-be", "", "UTF-16-BE pattern"},
-        {"\xFF\xFE"
-         "A\0"s,
-         "utf-16-le", "\xFF\xFE", "UTF-16-LE mark"},
+        {"\xFF\xFE\x41\0"s, "utf-16-le", "\xFF\xFE", "UTF-16-LE mark"},
         {"A\0B\0"s, "utf-16-le", "", "UTF-16-LE pattern"},
-        {"\xEF\xBB\xBF"
-         "a",
-         "utf-8", "\xEF\xBB\xBF", "UTF-8 mark"},
+        {"\xEF\xBB\xBF\x61", "utf-8", "\xEF\xBB\xBF", "UTF-8 mark"},
         {"\xEF\xBB\xBF", "utf-8", "\xEF\xBB\xBF", "a mark alone"},
         {"\n\0A\0"s, nullptr, "", "a line feed first matches no pattern"},
         {"\0\0\n\0"s, "utf-16-be", "", "not UTF-32-BE with a line feed third, but 00 00 is UTF-16-BE"},

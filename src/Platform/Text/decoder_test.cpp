@@ -38,43 +38,18 @@ TEST(Decoder, StrictDecodingTable) {
         {E::Utf8, "\xED\xA0\x80", 0, {}, {0, "\xED", 1, 1}, "encoded surrogate"},
         {E::Utf8, "\xF4\x90\x80\x80", 0, {}, {0, "\xF4", 1, 1}, "beyond U+10FFFF"},
         {E::Utf8, "\xC0\xAF", 0, {}, {0, "\xC0", 1, 1}, "overlong slash"},
-        {E::Utf8,
-         "\xEF\xBB\xBF"
-         "a",
-         0,
-         "\xEF\xBB\xBF"
-         "a",
-         {},
-         "plain UTF-8 keeps a byte order mark"},
-        {E::Utf8Sig,
-         "\xEF\xBB\xBF"
-         "a",
-         0,
-         "a",
-         {},
-         "UTF-8 with signature skips it"},
+        {E::Utf8, "\xEF\xBB\xBF\x61", 0, "\xEF\xBB\xBF\x61", {}, "plain UTF-8 keeps a byte order mark"},
+        {E::Utf8Sig, "\xEF\xBB\xBF\x61", 0, "a", {}, "UTF-8 with signature skips it"},
         {E::Utf8Sig, "a", 0, "a", {}, "and does without one"},
         {E::Utf16Le, "A\0B\0"s, 0, "AB", {}, "UTF-16-LE"},
         {E::Utf16Le, "\x3D\xD8\x00\xDE"s, 0, "\xF0\x9F\x98\x80", {}, "surrogate pair"},
         {E::Utf16Le, "A\0B"s, 0, {}, {2, "B", 1, 2}, "half a code unit at the end"},
         {E::Utf16Le, "\x00\xDC"s, 0, {}, {0, "\x00\xDC"s, 1, 1}, "lone low surrogate"},
-        {E::Utf16Le,
-         "\x3D\xD8"
-         "A\0"s,
-         0,
-         {},
-         {0, "\x3D\xD8", 1, 1},
-         "high surrogate without low"},
+        {E::Utf16Le, "\x3D\xD8\x41\0"s, 0, {}, {0, "\x3D\xD8", 1, 1}, "high surrogate without low"},
         {E::Utf16Le, "A\0\x3D\xD8"s, 0, {}, {2, "\x3D\xD8", 1, 2}, "high surrogate at the end"},
         {E::Utf16Le, "a\0\n\0b\0\x00\xDC"s, 0, {}, {6, "\x00\xDC"s, 2, 2}, "lines count in UTF-16 too"},
         {E::Utf16Be, "\0A\0B"s, 0, "AB", {}, "UTF-16-BE"},
-        {E::Utf16,
-         "\xFF\xFE"
-         "A\0"s,
-         0,
-         "A",
-         {},
-         "UTF-16 with little-endian mark"},
+        {E::Utf16, "\xFF\xFE\x41\0"s, 0, "A", {}, "UTF-16 with little-endian mark"},
         {E::Utf16, "\xFE\xFF\0A"s, 0, "A", {}, "UTF-16 with big-endian mark"},
         {E::Utf16, "A\0"s, 0, "A", {}, "UTF-16 without mark is little-endian"},
         {E::Utf32Le, "A\0\0\0"s, 0, "A", {}, "UTF-32-LE"},
@@ -83,26 +58,14 @@ TEST(Decoder, StrictDecodingTable) {
         {E::Utf32Le, "A\0\0"s, 0, {}, {0, "A\0\0"s, 1, 1}, "incomplete code unit"},
         {E::Utf32Be, "\0\0\0A"s, 0, "A", {}, "UTF-32-BE"},
         {E::Utf32, "\0\0\xFE\xFF\0\0\0A"s, 0, "A", {}, "UTF-32 with big-endian mark"},
-        {E::Utf32,
-         "\xFF\xFE\0\0"
-         "A\0\0\0"s,
-         0,
-         "A",
-         {},
-         "UTF-32 with little-endian mark"},
+        {E::Utf32, "\xFF\xFE\0\0\x41\0\0\0"s, 0, "A", {}, "UTF-32 with little-endian mark"},
         {E::Latin1, "\xE9\xFF", 0, "\xC3\xA9\xC3\xBF", {}, "latin-1 maps every byte"},
         {E::Cp1250, "\xB3\xB9\xEA\xA3", 0, "\xC5\x82\xC4\x85\xC4\x99\xC5\x81", {}, "Polish letters"},
         {E::Cp1250, "ab\x81", 0, {}, {2, "\x81", 1, 3}, "81 is undefined in cp1250"},
         {E::Cp1250, "\x98", 0, {}, {0, "\x98", 1, 1}, "98 is undefined in cp1250"},
         {E::Cp1252, "\x80\x9F", 0, "\xE2\x82\xAC\xC5\xB8", {}, "cp1252"},
         {E::Cp1252, "\x8D", 0, {}, {0, "\x8D", 1, 1}, "8D is undefined in cp1252"},
-        {E::Utf16Le,
-         "\xFF\xFE"
-         "A\0\x00\xDC"s,
-         2,
-         {},
-         {4, "\x00\xDC"s, 1, 2},
-         "offsets count the skipped mark"},
+        {E::Utf16Le, "\xFF\xFE\x41\0\x00\xDC"s, 2, {}, {4, "\x00\xDC"s, 1, 2}, "offsets count the skipped mark"},
     };
     for (const Case& c : cases) {
         if (c.text) {
@@ -141,21 +104,12 @@ TEST(Decoder, MessageNamesBytesPlaceEncodingAndReason) {
 
 TEST(Decoder, ReplacingPutsOneReplacementCharacterPerIllFormedSequence) {
     const std::string fffd = "\xEF\xBF\xBD";
-    EXPECT_EQ(decode_replacing(Encoding::Utf8,
-                               "a\xE2\x82"
-                               "b\xFF"),
-              "a" + fffd + "b" + fffd);
+    EXPECT_EQ(decode_replacing(Encoding::Utf8, "a\xE2\x82\x62\xFF"), "a" + fffd + "b" + fffd);
     EXPECT_EQ(decode_replacing(Encoding::Utf8, "\xF0\x80\x80"), fffd + fffd + fffd);
-    EXPECT_EQ(decode_replacing(Encoding::Utf16Le,
-                               "\x00\xDC"
-                               "A\0"s),
-              fffd + "A");
+    EXPECT_EQ(decode_replacing(Encoding::Utf16Le, "\x00\xDC\x41\0"s), fffd + "A");
     EXPECT_EQ(decode_replacing(Encoding::Utf16Le, "A\0B"s), "A" + fffd);
     EXPECT_EQ(decode_replacing(Encoding::Utf32Be, "\0\x11\0\0\0\0\0A"s), fffd + "A");
-    EXPECT_EQ(decode_replacing(Encoding::Cp1250,
-                               "\x81"
-                               "a"),
-              fffd + "a");
+    EXPECT_EQ(decode_replacing(Encoding::Cp1250, "\x81\x61"), fffd + "a");
     EXPECT_EQ(decode_replacing(Encoding::Ascii, "\xC3\xA9"), fffd + fffd);
 }
 

@@ -37,15 +37,9 @@ TEST(Utf8, FirstStepOfEachKindOfSequence) {
         {"\xED\xA0\x80", 0xFFFD, 1, P::InvalidContinuationByte, "encoded surrogate"},
         {"\xF0\x80\x80\xAF", 0xFFFD, 1, P::InvalidContinuationByte, "overlong four-byte form"},
         {"\xF4\x90\x80\x80", 0xFFFD, 1, P::InvalidContinuationByte, "U+110000"},
-        {"\xC2"
-         "A",
-         0xFFFD, 1, P::InvalidContinuationByte, "ASCII where a continuation belongs"},
-        {"\xE2\x82"
-         "A",
-         0xFFFD, 2, P::InvalidContinuationByte, "the valid prefix is one ill-formed sequence"},
-        {"\xF0\x9F\x98"
-         "A",
-         0xFFFD, 3, P::InvalidContinuationByte, "three bytes of a four-byte form"},
+        {"\xC2\x41", 0xFFFD, 1, P::InvalidContinuationByte, "ASCII where a continuation belongs"},
+        {"\xE2\x82\x41", 0xFFFD, 2, P::InvalidContinuationByte, "the valid prefix is one ill-formed sequence"},
+        {"\xF0\x9F\x98\x41", 0xFFFD, 3, P::InvalidContinuationByte, "three bytes of a four-byte form"},
         {"\xC2", 0xFFFD, 1, P::UnexpectedEnd, "text ends after the lead byte"},
         {"\xE2\x82", 0xFFFD, 2, P::UnexpectedEnd, "text ends inside a three-byte form"},
         {"\xF0\x9F\x98", 0xFFFD, 3, P::UnexpectedEnd, "text ends inside a four-byte form"},
@@ -73,9 +67,7 @@ TEST(Utf8, EveryScalarValueRoundTrips) {
 }
 
 TEST(Utf8, WalkVisitsCodePointsAndIllFormedSequencesInOrder) {
-    const std::string text =
-        "a\xC3\xA9\xE2\x82"
-        "b\xF0\x9F\x98\x80";
+    const std::string text = "a\xC3\xA9\xE2\x82\x62\xF0\x9F\x98\x80";
     std::vector<std::pair<char32_t, std::size_t>> seen;
     for_each_utf8_step(text,
                        [&](const Utf8Step& step, std::size_t offset) { seen.emplace_back(step.code_point, offset); });

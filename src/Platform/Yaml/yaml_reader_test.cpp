@@ -78,9 +78,7 @@ TEST(YamlReader, ScalarsAndEmptyDocuments) {
         {"! 12", Value("12")},
         {"!!float 1", Value(1.0)},
         {"|\n  two\n  lines\n", Value("two\nlines\n")},
-        {"\xEF\xBB\xBF"
-         "a: 1",
-         Value(Mapping{{"a", 1}})},
+        {"\xEF\xBB\xBF\x61: 1", Value(Mapping{{"a", 1}})},
         {"%YAML 1.2\n---\n[1, !!seq [], !!map {}]", Value(List{1, List{}, Mapping{}})},
         {"1: one\n~: none\ntrue: yes", Value(Mapping{{1, "one"}, {Value(), "none"}, {true, "yes"}})},
     };
