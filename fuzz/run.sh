@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS seconds (default 60) on its seed corpus fuzz/corpus/<name>/,
+# Runs every fuzz target (or those named: text_decoder, yaml_loader, manifest_reader) for SECONDS
+# seconds (default 60) on its seed corpus fuzz/corpus/<name>/,
 # after building them with `make fuzz`. Inputs the fuzzer finds interesting go to a scratch
 # directory, never into the repository; an input that crashes or hangs a target is kept as
 # $FUZZ_BUILD/findings/<name>-crash-... and makes the script fail. The last lines of each run
@@ -7,10 +8,16 @@
 #
 #   fuzz/run.sh 60                 # as CI runs it
 #   nice -n 10 fuzz/run.sh 600     # the long run before a release
+#   fuzz/run.sh 600 yaml_loader    # one target
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for corpus in "$root"/fuzz/corpus/*/; do names+=("$(basename "$corpus")"); done
+fi
 build=${FUZZ_BUILD:-build-fuzz}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
@@ -22,9 +29,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 status=0
-for corpus in "$root"/fuzz/corpus/*/; do
-  name=$(basename "$corpus")
+for name in "${names[@]}"; do
+  corpus="$root/fuzz/corpus/$name"
   target="$build/fuzz/fuzz_$name"
+  if [ ! -d "$corpus" ] || [ ! -x "$target" ]; then
+    echo "no fuzz target $name" >&2
+    exit 2
+  fi
   mkdir -p "$scratch/$name"
   echo "== fuzz_$name for $seconds s"
   # The first directory receives new inputs; the seeds are only read.
