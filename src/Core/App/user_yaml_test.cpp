@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/App/user_text_file.hpp"
+#include "Core/FileTools/test_dir.hpp"
 #include "Core/errors.hpp"
 
 namespace core::app {
@@ -26,6 +28,23 @@ TEST(ParseUserYaml, RefusalIsAUserValueErrorInsideParsingYaml) {
             FAIL() << "no cause";
         } catch (const UserValueError& cause) {
             EXPECT_STREQ(cause.what(), "duplicate key 'a' at line 2, column 1 (first at line 1, column 1)");
+        }
+    }
+}
+
+TEST(ParseUserYaml, ABinaryFileEndsInAUserErrorWithItsPlace) {
+    // The start of an executable: all bytes below 80, so it decodes as ASCII full of control characters.
+    const filetools::TestDir dir;
+    const std::string elf("\x7F\x45LF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0", 20);
+    try {
+        parse_user_yaml(read_user_text_file(dir.write("program.yaml", elf)));
+        FAIL() << "nothing thrown";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "while parsing YAML");
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const UserValueError& cause) {
+            EXPECT_STREQ(cause.what(), "control characters are not allowed (#x7F) at line 1, column 1");
         }
     }
 }
