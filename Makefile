@@ -6,7 +6,7 @@ KELO_WERROR ?= OFF
 DEMO_DIR   ?= demo-ostrel
 CMAKE_FLAGS = -DKELO_WERROR=$(KELO_WERROR)
 
-.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check
+.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check fuzz
 
 all: build
 
@@ -26,6 +26,15 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets of fuzz/, built with clang, AddressSanitizer and UndefinedBehaviorSanitizer;
+# fuzz/run.sh SECONDS runs each of them on its seed corpus.
+FUZZ_BUILD ?= build-fuzz
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+	  -DKELO_FUZZ=ON -DKELO_SANITIZE=ON -DKELO_TESTS=OFF -DKELO_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 # Windows: a mingw-w64 cross build whose tests, unit and end-to-end, run under wine.
 # One wine server and its services are started before the build (which may run the
@@ -67,4 +76,4 @@ format-check: deps
 	$(FORMATTED) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD)

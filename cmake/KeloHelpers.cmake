@@ -15,6 +15,11 @@ if(KELO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KELO_FUZZ)
+  # Every library the fuzz targets link is instrumented for libFuzzer's coverage feedback.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(WIN32)
   set(KELO_PLATFORM_SUFFIX win32)
   set(KELO_OTHER_PLATFORM_SUFFIX posix)

@@ -8,7 +8,8 @@ const std::shared_ptr<const Unspecified>& Unspecified::instance() {
 }
 
 const platform::Value& unspecified() {
-    static const platform::Value value(std::shared_ptr<const platform::Object>(Unspecified::instance()));
+    // Braces: with parentheses this declaration reads as a function to some compilers.
+    static const platform::Value value{std::shared_ptr<const platform::Object>(Unspecified::instance())};
     return value;
 }
 

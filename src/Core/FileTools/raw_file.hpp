@@ -20,14 +20,20 @@ public:
 /// Whether opening a path whose last component is a symbolic link opens its target.
 enum class FinalLink { follow, refuse };
 
+/// Whether opening may wait. On POSIX systems opening a FIFO for reading waits for a writer,
+/// which for a path a user gave may be forever.
+enum class OpenWait { allowed, never };
+
 /// A file opened read-only; closed when destroyed, on every path.
 class RawFile final : public ByteReader {
 public:
     /// Opens `path`; throws std::filesystem::filesystem_error naming the path on failure. With
     /// `refuse`, a last component that is a symbolic link is either refused here or opened as
     /// itself (then regular_file_size() says it is not a regular file), and opening never waits
-    /// on a pipe.
-    explicit RawFile(const std::filesystem::path& path, FinalLink links = FinalLink::follow);
+    /// on a pipe; with `OpenWait::never` it does not either, links followed or not (reads may then
+    /// find no data available on anything that is not a regular file).
+    explicit RawFile(const std::filesystem::path& path, FinalLink links = FinalLink::follow,
+                     OpenWait wait = OpenWait::allowed);
     ~RawFile() override;
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;

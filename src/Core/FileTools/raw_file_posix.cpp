@@ -15,8 +15,10 @@ namespace {
 }
 }  // namespace
 
-RawFile::RawFile(const std::filesystem::path& path, FinalLink links) : path_(path) {
-    const int flags = O_RDONLY | O_CLOEXEC | (links == FinalLink::refuse ? O_NOFOLLOW | O_NONBLOCK : 0);
+RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait wait) : path_(path) {
+    const bool never_wait = links == FinalLink::refuse || wait == OpenWait::never;
+    const int flags =
+        O_RDONLY | O_CLOEXEC | (links == FinalLink::refuse ? O_NOFOLLOW : 0) | (never_wait ? O_NONBLOCK : 0);
     int fd = -1;
     do {
         fd = ::open(path.c_str(), flags);

@@ -18,7 +18,8 @@ namespace {
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-RawFile::RawFile(const std::filesystem::path& path, FinalLink links) : path_(path) {
+// Opening a file never waits for another process on Windows.
+RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait) : path_(path) {
     // With FILE_FLAG_OPEN_REPARSE_POINT a link is opened as itself; regular_file_size() then
     // tells it apart by its reparse-point attribute.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |

@@ -1,0 +1,55 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/App/user_text_file.hpp"
+#include "Core/FileTools/test_dir.hpp"
+#include "Core/errors.hpp"
+
+namespace core::app {
+namespace {
+
+std::vector<std::string> refusal(const std::filesystem::path& path) {
+    try {
+        read_user_text_file(path);
+    } catch (const UserError& e) {
+        std::vector<std::string> out{e.what()};
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const UserError& cause) {
+            out.emplace_back(cause.what());
+        }
+        return out;
+    }
+    ADD_FAILURE() << "read " << path;
+    return {};
+}
+
+TEST(ReadUserTextFilePosix, AFifoIsRefusedWithoutWaitingForAWriter) {
+    const filetools::TestDir dir;
+    const std::filesystem::path fifo = dir.path() / "pipe.yaml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(refusal(fifo), (std::vector<std::string>{"missing file", "not a regular file but a FIFO"}));
+}
+
+TEST(ReadUserTextFilePosix, LinksAreFollowed) {
+    const filetools::TestDir dir;
+    std::filesystem::create_symlink(dir.write("real.yaml", "a: 1\n"), dir.path() / "link.yaml");
+    EXPECT_EQ(read_user_text_file(dir.path() / "link.yaml"), "a: 1\n");
+    std::filesystem::create_symlink(dir.path() / "gone.yaml", dir.path() / "dangling.yaml");
+    EXPECT_EQ(refusal(dir.path() / "dangling.yaml"), (std::vector<std::string>{"missing file"}));
+    EXPECT_EQ(refusal("/dev/null"),
+              (std::vector<std::string>{"missing file", "not a regular file but a character device"}));
+}
+
+TEST(ReadUserTextFilePosix, AReadErrorNamesTheSystemsReason) {
+    // A regular file of size 0 whose first read fails, whoever the user is.
+    if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc on this system";
+    EXPECT_EQ(refusal("/proc/self/mem"), (std::vector<std::string>{"error reading file", "Input/output error"}));
+}
+
+}  // namespace
+}  // namespace core::app

@@ -1,0 +1,74 @@
+#include "Core/App/user_text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/FileTools/test_dir.hpp"
+#include "Core/errors.hpp"
+
+namespace core::app {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> messages_of(const std::exception& e) {
+    std::vector<std::string> out{e.what()};
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& cause) {
+        const std::vector<std::string> rest = messages_of(cause);
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
+    return out;
+}
+
+// The messages of the user error that reading `path` throws; fails the test for anything else.
+std::vector<std::string> refusal(const std::filesystem::path& path, std::uint64_t max_size = MAX_USER_TEXT_FILE_SIZE) {
+    try {
+        read_user_text_file(path, std::nullopt, max_size);
+    } catch (const UserError& e) {
+        return messages_of(e);
+    }
+    ADD_FAILURE() << "read " << path;
+    return {};
+}
+
+TEST(ReadUserTextFile, DecodesAndNormalisesLineEnds) {
+    const filetools::TestDir dir;
+    EXPECT_EQ(read_user_text_file(dir.write("u16.yaml", "\xFF\xFE\x61\0:\0 \0\x42\x01\r\0\n\0"s)), "a: \xC5\x82\n");
+    EXPECT_EQ(read_user_text_file(dir.write("named.txt", "\xB3\r\n"), "windows-1250"), "\xC5\x82\n");
+    EXPECT_EQ(read_user_text_file(dir.write("empty.yaml", "")), "");
+}
+
+TEST(ReadUserTextFile, NothingOrSomethingElseWhereAFileIsExpected) {
+    const filetools::TestDir dir;
+    EXPECT_EQ(refusal(dir.path() / "absent.yaml"), (std::vector<std::string>{"missing file"}));
+    std::filesystem::create_directory(dir.path() / "folder.yaml");
+    EXPECT_EQ(refusal(dir.path() / "folder.yaml"),
+              (std::vector<std::string>{"missing file", "not a regular file but a directory"}));
+}
+
+TEST(ReadUserTextFile, FilesBeyondTheLimitAreRefusedUnread) {
+    const filetools::TestDir dir;
+    EXPECT_EQ(refusal(dir.write("eleven.txt", "0123456789\n"), 10),
+              (std::vector<std::string>{"file too large: 11 bytes, more than the 10 bytes a text file may have"}));
+    // 100 MB without writing them: the size alone refuses the file.
+    const std::filesystem::path huge = dir.write("huge.yaml", "");
+    std::filesystem::resize_file(huge, 100'000'000);
+    EXPECT_EQ(refusal(huge), (std::vector<std::string>{"file too large: 100000000 bytes, more than the 16777216 "
+                                                       "bytes a text file may have"}));
+}
+
+TEST(ReadUserTextFile, DecodingFaultsReachTheUserAsTheirChain) {
+    const filetools::TestDir dir;
+    EXPECT_EQ(refusal(dir.write("bad.yaml", "\xEF\xBB\xBF\x61: \xC0")),
+              (std::vector<std::string>{
+                  "cannot decode byte 0xC0 at offset 6 (line 1, column 4) as utf-8: invalid start byte"}));
+    EXPECT_EQ(refusal(dir.write("mixed.yaml", "a: 1\r\nb: 2\n")),
+              (std::vector<std::string>{"Unambiguous newlines: Unix (LF) and Windows (CR-LF)"}));
+}
+
+}  // namespace
+}  // namespace core::app

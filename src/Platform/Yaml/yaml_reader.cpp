@@ -1,0 +1,320 @@
+#include "Platform/Yaml/yaml_reader.hpp"
+
+#include <yaml.h>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "Platform/Yaml/core_schema.hpp"
+
+namespace platform::yaml {
+
+namespace {
+
+constexpr std::string_view CORE_TAG_PREFIX = "tag:yaml.org,2002:";
+
+std::string where(Mark mark) { return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1); }
+
+Mark mark_of(const yaml_mark_t& mark) { return {mark.line, mark.column}; }
+
+// A key or value as messages show it: its debug form, shortened when long.
+std::string shown(const Value& value) {
+    constexpr std::size_t LIMIT = 60;
+    std::string text = value.repr();
+    if (text.size() > LIMIT) {
+        std::size_t cut = LIMIT;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
+std::string_view text_of(const yaml_char_t* s) {
+    return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
+}
+
+// Where a byte offset of the text lies; for errors found before the reader had a place.
+Mark mark_at_offset(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    Mark mark;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++mark.line;
+            mark.column = 0;
+        } else if ((c & 0xC0) != 0x80) {
+            ++mark.column;
+        }
+    }
+    return mark;
+}
+
+// The tag of a scalar as a core-schema type: nothing for an untagged scalar, Str for "!".
+std::optional<CoreType> scalar_tag_type(std::string_view tag, Mark mark) {
+    if (tag.empty()) return std::nullopt;
+    if (tag == "!") return CoreType::Str;
+    if (tag.starts_with(CORE_TAG_PREFIX)) {
+        const std::string_view name = tag.substr(CORE_TAG_PREFIX.size());
+        if (name == "str") return CoreType::Str;
+        if (name == "null") return CoreType::Null;
+        if (name == "bool") return CoreType::Bool;
+        if (name == "int") return CoreType::Int;
+        if (name == "float") return CoreType::Float;
+    }
+    throw LoadError(fmt::format("unsupported tag {} at {}", tag, where(mark)), mark);
+}
+
+std::string_view core_type_name(CoreType type) {
+    switch (type) {
+        case CoreType::Null: return "null";
+        case CoreType::Bool: return "bool";
+        case CoreType::Int: return "int";
+        case CoreType::Float: return "float";
+        case CoreType::Str: return "str";
+    }
+    return "?";
+}
+
+// The parser over `text`, which must outlive it.
+class Parser {
+public:
+    explicit Parser(std::string_view text) {
+        if (yaml_parser_initialize(&parser_) == 0) throw std::bad_alloc();
+        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
+    }
+    ~Parser() { yaml_parser_delete(&parser_); }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    yaml_parser_t* get() { return &parser_; }
+    const yaml_parser_t& operator*() const { return parser_; }
+
+private:
+    yaml_parser_t parser_{};
+};
+
+class Event {
+public:
+    Event() = default;
+    ~Event() { yaml_event_delete(&event_); }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    yaml_event_t* get() { return &event_; }
+    const yaml_event_t& operator*() const { return event_; }
+    const yaml_event_t* operator->() const { return &event_; }
+
+private:
+    yaml_event_t event_{};
+};
+
+}  // namespace
+
+const std::vector<ItemMarks>* Document::item_marks(const Value& container) const {
+    const void* identity = nullptr;
+    std::size_t size = 0;
+    if (container.is_mapping()) {
+        identity = &container.as_mapping();
+        size = container.as_mapping().size();
+    } else if (container.is_list()) {
+        identity = &container.as_list();
+        size = container.as_list().size();
+    } else {
+        return nullptr;
+    }
+    const auto it = marks_.find(identity);
+    if (it == marks_.end() || it->second.size() != size) return nullptr;
+    return &it->second;
+}
+
+// Builds the document from the parser's events with an explicit stack; nothing here recurses.
+class Loader {
+public:
+    Loader(std::string_view text, const LoadOptions& options)
+        : text_(text), options_(options), alias_budget_(text.size()), parser_(text) {}
+
+    Document run() {
+        for (;;) {
+            Event event;
+            if (yaml_parser_parse(parser_.get(), event.get()) == 0) throw_parser_error();
+            const Mark mark = mark_of(event->start_mark);
+            switch (event->type) {
+                case YAML_DOCUMENT_START_EVENT:
+                    if (documents_++ > 0) {
+                        throw LoadError(fmt::format("a second document at {}; only one is allowed", where(mark)), mark);
+                    }
+                    break;
+                case YAML_SCALAR_EVENT: on_scalar(*event, mark); break;
+                case YAML_ALIAS_EVENT: on_alias(*event, mark); break;
+                case YAML_MAPPING_START_EVENT:
+                    begin_container(true, text_of(event->data.mapping_start.anchor),
+                                    text_of(event->data.mapping_start.tag), mark);
+                    break;
+                case YAML_SEQUENCE_START_EVENT:
+                    begin_container(false, text_of(event->data.sequence_start.anchor),
+                                    text_of(event->data.sequence_start.tag), mark);
+                    break;
+                case YAML_MAPPING_END_EVENT:
+                case YAML_SEQUENCE_END_EVENT: end_container(); break;
+                case YAML_STREAM_END_EVENT: return std::move(document_);
+                default: break;
+            }
+        }
+    }
+
+private:
+    struct Frame {
+        bool is_mapping;
+        Mark start;
+        Mapping mapping{};
+        List list{};
+        std::vector<ItemMarks> marks{};
+        std::optional<Value> key{};
+        Mark key_mark{};
+    };
+
+    // A scalar kept for aliases; nothing for an anchored mapping or sequence.
+    using Anchor = std::optional<Value>;
+
+    [[noreturn]] void throw_parser_error() const {
+        const yaml_parser_t& p = *parser_;
+        if (p.error == YAML_MEMORY_ERROR) throw std::bad_alloc();
+        const std::string problem = p.problem != nullptr ? p.problem : "unknown YAML error";
+        if (p.error == YAML_READER_ERROR) {
+            const Mark mark = mark_at_offset(text_, p.problem_offset);
+            const std::string value = p.problem_value >= 0 ? fmt::format(" (#x{:X})", p.problem_value) : "";
+            throw LoadError(fmt::format("{}{} at {}", problem, value, where(mark)), mark);
+        }
+        const Mark mark = mark_of(p.problem_mark);
+        std::string message = fmt::format("{} at {}", problem, where(mark));
+        if (p.context != nullptr) {
+            message += fmt::format(" ({} that starts at {})", p.context, where(mark_of(p.context_mark)));
+        }
+        throw LoadError(message, mark);
+    }
+
+    bool expects_key() const { return !stack_.empty() && stack_.back().is_mapping && !stack_.back().key; }
+
+    void on_scalar(const yaml_event_t& event, Mark mark) {
+        const auto& scalar = event.data.scalar;
+        const std::string_view text(reinterpret_cast<const char*>(scalar.value), scalar.length);
+        Value value;
+        try {
+            const std::optional<CoreType> tagged = scalar_tag_type(text_of(scalar.tag), mark);
+            if (tagged) {
+                std::optional<Value> resolved = resolve_as(*tagged, text);
+                if (!resolved) {
+                    throw LoadError(fmt::format("{} is not a valid {} at {}", shown(Value(text)),
+                                                core_type_name(*tagged), where(mark)),
+                                    mark);
+                }
+                value = std::move(*resolved);
+            } else if (scalar.style == YAML_PLAIN_SCALAR_STYLE) {
+                value = resolve_plain(text);
+            } else {
+                value = Value(text);
+            }
+        } catch (const IntegerRangeError& e) {
+            throw LoadError(fmt::format("{} at {}", e.what(), where(mark)), mark);
+        }
+        const std::string_view anchor = text_of(scalar.anchor);
+        if (!anchor.empty()) anchors_[std::string(anchor)] = value;
+        add(std::move(value), mark);
+    }
+
+    void on_alias(const yaml_event_t& event, Mark mark) {
+        const std::string_view name = text_of(event.data.alias.anchor);
+        const auto it = anchors_.find(std::string(name));
+        if (it == anchors_.end()) {
+            throw LoadError(fmt::format("undefined alias *{} at {}", name, where(mark)), mark);
+        }
+        if (!it->second) {
+            throw LoadError(fmt::format("alias *{} at {} refers to a mapping or sequence; only scalars may be aliased",
+                                        name, where(mark)),
+                            mark);
+        }
+        const Value& value = *it->second;
+        const std::size_t cost = value.is_text() ? value.as_text().size() : 1;
+        if (cost > alias_budget_) {
+            throw LoadError(fmt::format("alias *{} at {} copies more text than the document holds", name, where(mark)),
+                            mark);
+        }
+        alias_budget_ -= cost;
+        add(value, mark);
+    }
+
+    void begin_container(bool is_mapping, std::string_view anchor, std::string_view tag, Mark mark) {
+        if (expects_key()) {
+            throw LoadError(fmt::format("a {} as a mapping key at {}; keys must be scalars",
+                                        is_mapping ? "mapping" : "sequence", where(mark)),
+                            mark);
+        }
+        if (stack_.size() >= options_.max_depth) {
+            throw LoadError(fmt::format("nesting deeper than {} levels at {}", options_.max_depth, where(mark)), mark);
+        }
+        const std::string_view own_tag = is_mapping ? "map" : "seq";
+        if (!tag.empty() && tag != "!" &&
+            !(tag.starts_with(CORE_TAG_PREFIX) && tag.substr(CORE_TAG_PREFIX.size()) == own_tag)) {
+            throw LoadError(fmt::format("unsupported tag {} at {}", tag, where(mark)), mark);
+        }
+        if (!anchor.empty()) anchors_[std::string(anchor)] = std::nullopt;
+        stack_.push_back(Frame{is_mapping, mark});
+    }
+
+    void end_container() {
+        Frame frame = std::move(stack_.back());
+        stack_.pop_back();
+        Value value = frame.is_mapping ? Value(std::move(frame.mapping)) : Value(std::move(frame.list));
+        const void* identity = frame.is_mapping ? static_cast<const void*>(&value.as_mapping()) : &value.as_list();
+        document_.marks_.emplace(identity, std::move(frame.marks));
+        add(std::move(value), frame.start);
+    }
+
+    void add(Value value, Mark mark) {
+        if (stack_.empty()) {
+            document_.root_ = std::move(value);
+            document_.root_mark_ = mark;
+            return;
+        }
+        Frame& top = stack_.back();
+        if (!top.is_mapping) {
+            top.list.push_back(std::move(value));
+            top.marks.push_back({mark, mark});
+        } else if (!top.key) {
+            if (top.mapping.contains(value)) duplicate_key(top, value, mark);
+            top.key = std::move(value);
+            top.key_mark = mark;
+        } else {
+            top.mapping.set(std::move(*top.key), std::move(value));
+            top.marks.push_back({top.key_mark, mark});
+            top.key.reset();
+        }
+    }
+
+    [[noreturn]] static void duplicate_key(const Frame& frame, const Value& key, Mark mark) {
+        const auto& entries = frame.mapping.entries();
+        const auto first = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+        const Mark first_mark = frame.marks[static_cast<std::size_t>(first - entries.begin())].key;
+        throw LoadError(fmt::format("duplicate key {} at {} (first at {})", shown(key), where(mark), where(first_mark)),
+                        mark);
+    }
+
+    std::string_view text_;
+    LoadOptions options_;
+    std::size_t alias_budget_;
+    Parser parser_;
+    Document document_;
+    std::vector<Frame> stack_;
+    std::unordered_map<std::string, Anchor> anchors_;
+    int documents_ = 0;
+};
+
+Document load(std::string_view text, const LoadOptions& options) {
+    // A byte order mark is no part of the first line: columns count from after it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return Loader(text, options).run();
+}
+
+}  // namespace platform::yaml

@@ -1,0 +1,80 @@
+#pragma once
+// YAML text into `platform::Value`, with the place of every key, value and element kept.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Value/value.hpp"
+
+namespace platform::yaml {
+
+/// A place in the text, both numbers counted from 0; columns count code points.
+struct Mark {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+/// Where one item of a mapping or sequence was written: the key and the value of a mapping
+/// entry; for a sequence element both are the element's place. The place of a mapping or
+/// sequence is where it begins (its first key, "-" or bracket); an alias's is the alias's own.
+struct ItemMarks {
+    Mark key;
+    Mark value;
+    friend bool operator==(const ItemMarks&, const ItemMarks&) = default;
+};
+
+/// Text that is not a YAML document this reader accepts. The message ends with, or names, the
+/// line and column (both from 1): "duplicate key 'a' at line 2, column 1 (first at line 1,
+/// column 1)".
+class LoadError : public std::runtime_error {
+public:
+    LoadError(const std::string& message, Mark mark) : std::runtime_error(message), mark_(mark) {}
+    /// Where the problem is (from 0).
+    Mark mark() const { return mark_; }
+
+private:
+    Mark mark_;
+};
+
+struct LoadOptions {
+    /// Deepest nesting of mappings and sequences accepted.
+    std::size_t max_depth = 100;
+};
+
+/// What the reader read: the value and the places of its items. The value's mappings and
+/// sequences are plain `Mapping`s and `List`s; their places are found through the containers
+/// themselves, so a copy of the value (or of any container in it) finds them too, as long as the
+/// copy is unchanged and the document lives.
+class Document {
+public:
+    /// The document's value; null for a document without content.
+    const Value& root() const { return root_; }
+    /// Where the value begins.
+    Mark root_mark() const { return root_mark_; }
+    /// The places of the items of `container`, one per item in item order, when it is one of the
+    /// document's mappings or sequences; nullptr for anything else.
+    const std::vector<ItemMarks>* item_marks(const Value& container) const;
+
+private:
+    friend class Loader;
+    Value root_;
+    Mark root_mark_;
+    std::unordered_map<const void*, std::vector<ItemMarks>> marks_;
+};
+
+/// Reads one YAML document from UTF-8 text. Mappings keep the order of their keys; scalars
+/// without a tag and not quoted are resolved by the YAML 1.2 core schema (`resolve_plain`);
+/// quoted and block scalars are texts; the tags of the core schema ("!!str", "!!int", ...)
+/// are honoured and any other tag is refused. Throws LoadError, with line and column, for a
+/// syntax error, text that is not UTF-8 or holds control characters, a second document, a
+/// duplicate key, a mapping or sequence used as a key, an alias to a mapping or sequence, an
+/// undefined alias, aliases that would copy more text than the document holds, an integer
+/// beyond the 64-bit range, or nesting deeper than `max_depth`. Empty text, or text with only
+/// comments, gives a null document. A leading byte order mark is skipped.
+Document load(std::string_view text, const LoadOptions& options = {});
+
+}  // namespace platform::yaml
