@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/Logging/callable_msg_logger_adapter.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Platform/Logging/file_handler.hpp"
@@ -58,10 +59,12 @@ Rate to_handler(const std::shared_ptr<pl::Handler>& handler, const char* name, l
 }
 
 struct WorstCalls {
-    double rolling;    // seconds: the worst call of the thread that fills the file and rolls it over
-    double other;      // seconds: the worst call of a second thread logging all the while
-    long other_calls;  // how many calls the second thread made
-    double total;      // seconds the first thread took for all its records
+    double rolling;     // seconds: the worst call of the thread that fills the file and rolls it over
+    double other;       // seconds: the worst call of a second thread logging all the while
+    long other_calls;   // how many calls the second thread made
+    double total;       // seconds the first thread took for all its records
+    double one_stream;  // seconds libbz2 takes to compress the rotated file's text as one stream
+    double text_mb;     // that text's size
 };
 
 // Fills a handler with maxBytes `mb` MB until it has rolled over once and gone on a little, timing
@@ -103,8 +106,12 @@ WorstCalls worst_calls_during_rollover(const fs::path& dir, long mb) {
     other.join();
     handler->close();
     logger.removeHandler(handler);
-    if (!fs::exists(dir / "roll.log.bz2.1.bz2")) std::fprintf(stderr, "warning: the handler did not roll over\n");
-    return {rolling_worst, other_worst, other_calls, total};
+    // The peer: compressing the rotated text as one stream, the least a merge of it has to do.
+    const std::string text = core::logging::bz2_decompress_file(dir / "roll.log.bz2.1.bz2");
+    const auto start = Clock::now();
+    const std::string one = core::logging::bz2_compress(text);
+    const double one_stream = std::chrono::duration<double>(Clock::now() - start).count();
+    return {rolling_worst, other_worst, other_calls, total, one_stream, static_cast<double>(text.size()) / 1e6};
 }
 
 }  // namespace
@@ -150,5 +157,9 @@ int main(int argc, char** argv) {
         "bzip2 rollover at %ld MB: worst call %.3f s in the rolling thread, %.3f s in a second thread "
         "(%ld calls); %.1f s for all records of the rolling thread\n",
         rollover_mb, worst.rolling, worst.other, worst.other_calls, worst.total);
+    std::printf(
+        "  peer: libbz2 compresses the rotated file's %.1f MB of text as one stream in %.3f s; worst call / that = "
+        "%.2f\n",
+        worst.text_mb, worst.one_stream, worst.rolling / worst.one_stream);
     return 0;
 }

@@ -1,0 +1,224 @@
+#include "Core/Logging/bz2_codec.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+namespace core::logging {
+namespace fs = std::filesystem;
+namespace {
+
+// libbz2 counts in unsigned int: larger inputs go in pieces.
+constexpr std::size_t MAX_PIECE = std::size_t{1} << 20;
+constexpr std::size_t OUT_BUFFER = std::size_t{1} << 16;
+
+std::runtime_error bz2_error(const char* what, int rc) {
+    return std::runtime_error(std::string("bzip2: ") + what + " (" + std::to_string(rc) + ")");
+}
+
+}  // namespace
+
+void Bz2WorkAreas::attach(bz_stream& s) {
+    s.bzalloc = &Bz2WorkAreas::allocate;
+    s.bzfree = &Bz2WorkAreas::release;
+    s.opaque = this;
+}
+
+void* Bz2WorkAreas::allocate(void* opaque, int items, int size) {
+    auto& blocks = static_cast<Bz2WorkAreas*>(opaque)->blocks_;
+    const auto bytes = static_cast<std::size_t>(items) * static_cast<std::size_t>(size);
+    for (auto& b : blocks) {
+        if (!b.in_use && b.size == bytes) {
+            b.in_use = true;
+            return b.data.get();
+        }
+    }
+    blocks.push_back(Block{bytes, std::make_unique_for_overwrite<char[]>(bytes), true});
+    return blocks.back().data.get();
+}
+
+void Bz2WorkAreas::release(void* opaque, void* pointer) {
+    for (auto& b : static_cast<Bz2WorkAreas*>(opaque)->blocks_) {
+        if (b.data.get() == pointer) b.in_use = false;
+    }
+}
+
+std::string Bz2Compressor::compress(std::string_view text) {
+    // The block size only matters for texts above 100 kB; small blocks keep the memory small.
+    const int block = static_cast<int>(std::min<std::size_t>(9, text.size() / 100'000 + 1));
+    bz_stream s{};
+    areas_.attach(s);
+    if (const int rc = BZ2_bzCompressInit(&s, block, 0, 0); rc != BZ_OK) throw bz2_error("cannot start a stream", rc);
+    std::string out(text.size() + text.size() / 100 + 600, '\0');
+    s.next_in = const_cast<char*>(text.data());
+    s.avail_in = static_cast<unsigned>(text.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<unsigned>(out.size());
+    int rc = BZ_FINISH_OK;
+    while (rc == BZ_FINISH_OK || rc == BZ_RUN_OK) {
+        if (s.avail_out == 0) {
+            const std::size_t used = out.size();
+            out.resize(used * 2);
+            s.next_out = out.data() + used;
+            s.avail_out = static_cast<unsigned>(out.size() - used);
+        }
+        rc = BZ2_bzCompress(&s, BZ_FINISH);
+    }
+    out.resize(out.size() - s.avail_out);
+    BZ2_bzCompressEnd(&s);
+    if (rc != BZ_STREAM_END) throw bz2_error("compression failed", rc);
+    return out;
+}
+
+Bz2Decompressor::Bz2Decompressor(Sink sink) : sink_(std::move(sink)) {}
+
+Bz2Decompressor::~Bz2Decompressor() {
+    if (in_stream_) BZ2_bzDecompressEnd(&stream_);
+}
+
+void Bz2Decompressor::end_stream() {
+    BZ2_bzDecompressEnd(&stream_);
+    in_stream_ = false;
+}
+
+void Bz2Decompressor::feed(std::string_view compressed) {
+    char out[OUT_BUFFER];
+    while (!compressed.empty()) {
+        if (!in_stream_) {
+            stream_ = bz_stream{};
+            areas_.attach(stream_);
+            if (const int rc = BZ2_bzDecompressInit(&stream_, 0, 0); rc != BZ_OK) {
+                throw bz2_error("cannot start decompressing", rc);
+            }
+            in_stream_ = true;
+        }
+        const std::size_t piece = std::min(compressed.size(), MAX_PIECE);
+        stream_.next_in = const_cast<char*>(compressed.data());
+        stream_.avail_in = static_cast<unsigned>(piece);
+        for (;;) {
+            stream_.next_out = out;
+            stream_.avail_out = sizeof out;
+            const int rc = BZ2_bzDecompress(&stream_);
+            if (rc != BZ_OK && rc != BZ_STREAM_END) {
+                end_stream();
+                throw bz2_error("damaged data", rc);
+            }
+            if (stream_.avail_out != sizeof out) sink_(std::string_view(out, sizeof out - stream_.avail_out));
+            if (rc == BZ_STREAM_END) {
+                // The next stream, if any, starts with the bytes this one left.
+                compressed.remove_prefix(piece - stream_.avail_in);
+                end_stream();
+                break;
+            }
+            if (stream_.avail_in == 0 && stream_.avail_out != 0) {
+                compressed.remove_prefix(piece);
+                break;
+            }
+        }
+    }
+}
+
+void Bz2Decompressor::finish() {
+    if (in_stream_) {
+        end_stream();
+        throw std::runtime_error("bzip2: the data ends inside a stream");
+    }
+}
+
+Bz2StreamMerger::Bz2StreamMerger(Sink sink)
+    : sink_(std::move(sink)), decompressor_([this](std::string_view text) { take_text(text); }) {}
+
+Bz2StreamMerger::~Bz2StreamMerger() {
+    if (stream_open_) BZ2_bzCompressEnd(&stream_);
+}
+
+void Bz2StreamMerger::start_stream() {
+    stream_ = bz_stream{};
+    areas_.attach(stream_);
+    if (const int rc = BZ2_bzCompressInit(&stream_, 9, 0, 0); rc != BZ_OK) throw bz2_error("cannot start a stream", rc);
+    stream_open_ = true;
+    last_stream_start_ = written_;
+    last_stream_text_ = 0;
+}
+
+void Bz2StreamMerger::finish_stream() {
+    compress({}, BZ_FINISH);
+    BZ2_bzCompressEnd(&stream_);
+    stream_open_ = false;
+}
+
+void Bz2StreamMerger::take_text(std::string_view text) {
+    while (!text.empty()) {
+        if (!stream_open_) start_stream();
+        const std::size_t room = MERGED_STREAM_TEXT - last_stream_text_;
+        const std::string_view piece = text.substr(0, room);
+        compress(piece, BZ_RUN);
+        last_stream_text_ += piece.size();
+        text.remove_prefix(piece.size());
+        if (last_stream_text_ == MERGED_STREAM_TEXT) finish_stream();
+    }
+}
+
+void Bz2StreamMerger::compress(std::string_view text, int action) {
+    char out[OUT_BUFFER];
+    stream_.next_in = const_cast<char*>(text.data());
+    stream_.avail_in = static_cast<unsigned>(text.size());
+    for (;;) {
+        stream_.next_out = out;
+        stream_.avail_out = sizeof out;
+        const int rc = BZ2_bzCompress(&stream_, action);
+        if (rc != BZ_RUN_OK && rc != BZ_FINISH_OK && rc != BZ_STREAM_END) throw bz2_error("compression failed", rc);
+        const std::size_t produced = sizeof out - stream_.avail_out;
+        if (produced > 0) {
+            sink_(std::string_view(out, produced));
+            written_ += produced;
+        }
+        if (action == BZ_RUN ? stream_.avail_in == 0 : rc == BZ_STREAM_END) break;
+    }
+}
+
+void Bz2StreamMerger::feed(std::string_view compressed) { decompressor_.feed(compressed); }
+
+void Bz2StreamMerger::finish() {
+    decompressor_.finish();
+    if (stream_open_) finish_stream();
+}
+
+std::string bz2_compress(std::string_view text) { return Bz2Compressor().compress(text); }
+
+std::string bz2_decompress(std::string_view compressed) {
+    std::string text;
+    Bz2Decompressor d([&text](std::string_view piece) { text.append(piece); });
+    d.feed(compressed);
+    d.finish();
+    return text;
+}
+
+MergedStreams merge_bz2_streams(std::string_view compressed) {
+    MergedStreams merged;
+    Bz2StreamMerger m([&merged](std::string_view piece) { merged.data.append(piece); });
+    m.feed(compressed);
+    m.finish();
+    merged.last_stream_start = static_cast<std::size_t>(m.last_stream_start());
+    merged.last_stream_full = m.last_stream_full();
+    return merged;
+}
+
+std::string bz2_decompress_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::string text;
+    Bz2Decompressor d([&text](std::string_view piece) { text.append(piece); });
+    char buffer[OUT_BUFFER];
+    try {
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            d.feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
+        d.finish();
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + " in " + path.string());
+    }
+    return text;
+}
+
+}  // namespace core::logging
