@@ -205,6 +205,25 @@ MergedStreams merge_bz2_streams(std::string_view compressed) {
     return merged;
 }
 
+MergedStreams merge_bz2_file_range(const fs::path& path, std::uint64_t from, std::uint64_t to) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    in.seekg(static_cast<std::streamoff>(from));
+    MergedStreams merged;
+    Bz2StreamMerger m([&merged](std::string_view piece) { merged.data.append(piece); });
+    std::string buffer(MAX_PIECE, '\0');
+    for (std::uint64_t left = to - from; left > 0;) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size()));
+        if (!in.read(buffer.data(), want)) throw std::runtime_error(path.string() + " is shorter than expected");
+        m.feed(std::string_view(buffer.data(), static_cast<std::size_t>(want)));
+        left -= static_cast<std::uint64_t>(want);
+    }
+    m.finish();
+    merged.last_stream_start = static_cast<std::size_t>(m.last_stream_start());
+    merged.last_stream_full = m.last_stream_full();
+    return merged;
+}
+
 std::string bz2_decompress_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

@@ -127,6 +127,10 @@ std::string bz2_decompress(std::string_view compressed);
 /// The text of all concatenated streams in `compressed` in as few streams as Bz2StreamMerger makes.
 MergedStreams merge_bz2_streams(std::string_view compressed);
 
+/// Merges the streams in bytes [from, to) of a file, reading it piece by piece (see
+/// Bz2StreamMerger). Throws std::runtime_error for a file that cannot be read or damaged data.
+MergedStreams merge_bz2_file_range(const std::filesystem::path& path, std::uint64_t from, std::uint64_t to);
+
 /// Decompresses every stream of a bzip2 file (a test and recovery helper). Throws
 /// std::runtime_error for a file that cannot be read or holds damaged data.
 std::string bz2_decompress_file(const std::filesystem::path& path);

@@ -83,9 +83,9 @@ void RotatingBz2FileHandler::close() {
     ++splices_;
     std::erase_if(merges_, [](const MergeJob& job) { return !job.rotated; });
     if (size <= from) return;
-    const std::string input = read_file_bytes(baseFilename(), from, size);
-    const MergedStreams merged = merge_bz2_streams(input);
-    if (merged.data.size() < input.size()) splice_bz2_file(baseFilename(), from, size, merged.data);
+    // Read piece by piece: a handler that never rotates may have written much since it opened.
+    const MergedStreams merged = merge_bz2_file_range(baseFilename(), from, size);
+    if (merged.data.size() < size - from) splice_bz2_file(baseFilename(), from, size, merged.data);
 }
 
 bool RotatingBz2FileHandler::needs_rollover(const std::string& text) const {
