@@ -1,5 +1,7 @@
 #include "Core/Logging/bz2_codec.hpp"
 
+#include <bzlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -17,13 +19,24 @@ std::runtime_error bz2_error(const char* what, int rc) {
     return std::runtime_error(std::string("bzip2: ") + what + " (" + std::to_string(rc) + ")");
 }
 
-}  // namespace
-
-void Bz2WorkAreas::attach(bz_stream& s) {
+// A stream that takes its memory from `areas`.
+bz_stream stream_on(Bz2WorkAreas& areas) {
+    bz_stream s{};
     s.bzalloc = &Bz2WorkAreas::allocate;
     s.bzfree = &Bz2WorkAreas::release;
-    s.opaque = this;
+    s.opaque = &areas;
+    return s;
 }
+
+}  // namespace
+
+struct Bz2Decompressor::Stream {
+    bz_stream s{};
+};
+
+struct Bz2StreamMerger::Stream {
+    bz_stream s{};
+};
 
 void* Bz2WorkAreas::allocate(void* opaque, int items, int size) {
     auto& blocks = static_cast<Bz2WorkAreas*>(opaque)->blocks_;
@@ -47,8 +60,7 @@ void Bz2WorkAreas::release(void* opaque, void* pointer) {
 std::string Bz2Compressor::compress(std::string_view text) {
     // The block size only matters for texts above 100 kB; small blocks keep the memory small.
     const int block = static_cast<int>(std::min<std::size_t>(9, text.size() / 100'000 + 1));
-    bz_stream s{};
-    areas_.attach(s);
+    bz_stream s = stream_on(areas_);
     if (const int rc = BZ2_bzCompressInit(&s, block, 0, 0); rc != BZ_OK) throw bz2_error("cannot start a stream", rc);
     std::string out(text.size() + text.size() / 100 + 600, '\0');
     s.next_in = const_cast<char*>(text.data());
@@ -71,47 +83,47 @@ std::string Bz2Compressor::compress(std::string_view text) {
     return out;
 }
 
-Bz2Decompressor::Bz2Decompressor(Sink sink) : sink_(std::move(sink)) {}
+Bz2Decompressor::Bz2Decompressor(Sink sink) : sink_(std::move(sink)), stream_(std::make_unique<Stream>()) {}
 
 Bz2Decompressor::~Bz2Decompressor() {
-    if (in_stream_) BZ2_bzDecompressEnd(&stream_);
+    if (in_stream_) BZ2_bzDecompressEnd(&stream_->s);
 }
 
 void Bz2Decompressor::end_stream() {
-    BZ2_bzDecompressEnd(&stream_);
+    BZ2_bzDecompressEnd(&stream_->s);
     in_stream_ = false;
 }
 
 void Bz2Decompressor::feed(std::string_view compressed) {
     char out[OUT_BUFFER];
     while (!compressed.empty()) {
+        bz_stream& s = stream_->s;
         if (!in_stream_) {
-            stream_ = bz_stream{};
-            areas_.attach(stream_);
-            if (const int rc = BZ2_bzDecompressInit(&stream_, 0, 0); rc != BZ_OK) {
+            s = stream_on(areas_);
+            if (const int rc = BZ2_bzDecompressInit(&s, 0, 0); rc != BZ_OK) {
                 throw bz2_error("cannot start decompressing", rc);
             }
             in_stream_ = true;
         }
         const std::size_t piece = std::min(compressed.size(), MAX_PIECE);
-        stream_.next_in = const_cast<char*>(compressed.data());
-        stream_.avail_in = static_cast<unsigned>(piece);
+        s.next_in = const_cast<char*>(compressed.data());
+        s.avail_in = static_cast<unsigned>(piece);
         for (;;) {
-            stream_.next_out = out;
-            stream_.avail_out = sizeof out;
-            const int rc = BZ2_bzDecompress(&stream_);
+            s.next_out = out;
+            s.avail_out = sizeof out;
+            const int rc = BZ2_bzDecompress(&s);
             if (rc != BZ_OK && rc != BZ_STREAM_END) {
                 end_stream();
                 throw bz2_error("damaged data", rc);
             }
-            if (stream_.avail_out != sizeof out) sink_(std::string_view(out, sizeof out - stream_.avail_out));
+            if (s.avail_out != sizeof out) sink_(std::string_view(out, sizeof out - s.avail_out));
             if (rc == BZ_STREAM_END) {
                 // The next stream, if any, starts with the bytes this one left.
-                compressed.remove_prefix(piece - stream_.avail_in);
+                compressed.remove_prefix(piece - s.avail_in);
                 end_stream();
                 break;
             }
-            if (stream_.avail_in == 0 && stream_.avail_out != 0) {
+            if (s.avail_in == 0 && s.avail_out != 0) {
                 compressed.remove_prefix(piece);
                 break;
             }
@@ -127,16 +139,18 @@ void Bz2Decompressor::finish() {
 }
 
 Bz2StreamMerger::Bz2StreamMerger(Sink sink)
-    : sink_(std::move(sink)), decompressor_([this](std::string_view text) { take_text(text); }) {}
+    : sink_(std::move(sink)),
+      stream_(std::make_unique<Stream>()),
+      decompressor_([this](std::string_view text) { take_text(text); }) {}
 
 Bz2StreamMerger::~Bz2StreamMerger() {
-    if (stream_open_) BZ2_bzCompressEnd(&stream_);
+    if (stream_open_) BZ2_bzCompressEnd(&stream_->s);
 }
 
 void Bz2StreamMerger::start_stream() {
-    stream_ = bz_stream{};
-    areas_.attach(stream_);
-    if (const int rc = BZ2_bzCompressInit(&stream_, 9, 0, 0); rc != BZ_OK) throw bz2_error("cannot start a stream", rc);
+    stream_->s = stream_on(areas_);
+    if (const int rc = BZ2_bzCompressInit(&stream_->s, 9, 0, 0); rc != BZ_OK)
+        throw bz2_error("cannot start a stream", rc);
     stream_open_ = true;
     last_stream_start_ = written_;
     last_stream_text_ = 0;
@@ -144,7 +158,7 @@ void Bz2StreamMerger::start_stream() {
 
 void Bz2StreamMerger::finish_stream() {
     compress({}, BZ_FINISH);
-    BZ2_bzCompressEnd(&stream_);
+    BZ2_bzCompressEnd(&stream_->s);
     stream_open_ = false;
 }
 
@@ -162,19 +176,20 @@ void Bz2StreamMerger::take_text(std::string_view text) {
 
 void Bz2StreamMerger::compress(std::string_view text, int action) {
     char out[OUT_BUFFER];
-    stream_.next_in = const_cast<char*>(text.data());
-    stream_.avail_in = static_cast<unsigned>(text.size());
+    bz_stream& s = stream_->s;
+    s.next_in = const_cast<char*>(text.data());
+    s.avail_in = static_cast<unsigned>(text.size());
     for (;;) {
-        stream_.next_out = out;
-        stream_.avail_out = sizeof out;
-        const int rc = BZ2_bzCompress(&stream_, action);
+        s.next_out = out;
+        s.avail_out = sizeof out;
+        const int rc = BZ2_bzCompress(&s, action);
         if (rc != BZ_RUN_OK && rc != BZ_FINISH_OK && rc != BZ_STREAM_END) throw bz2_error("compression failed", rc);
-        const std::size_t produced = sizeof out - stream_.avail_out;
+        const std::size_t produced = sizeof out - s.avail_out;
         if (produced > 0) {
             sink_(std::string_view(out, produced));
             written_ += produced;
         }
-        if (action == BZ_RUN ? stream_.avail_in == 0 : rc == BZ_STREAM_END) break;
+        if (action == BZ_RUN ? s.avail_in == 0 : rc == BZ_STREAM_END) break;
     }
 }
 

@@ -10,16 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include <bzlib.h>
-
 namespace core::logging {
 
 /// The large work areas of libbz2, kept between streams: allocating and clearing them would
 /// cost more than compressing a log record, or than decompressing one record's stream.
 class Bz2WorkAreas {
 public:
-    /// Makes `s` take its memory from these areas.
-    void attach(bz_stream& s);
+    /// libbz2's allocation functions for a stream whose `opaque` is these areas.
+    static void* allocate(void* opaque, int items, int size);
+    static void release(void* opaque, void* pointer);
 
 private:
     struct Block {
@@ -27,8 +26,6 @@ private:
         std::unique_ptr<char[]> data;
         bool in_use;
     };
-    static void* allocate(void* opaque, int items, int size);
-    static void release(void* opaque, void* pointer);
     std::vector<Block> blocks_;
 };
 
@@ -61,9 +58,10 @@ public:
 private:
     void end_stream();
 
+    struct Stream;  // libbz2's state, kept out of this header (bzlib.h brings <windows.h>)
     Sink sink_;
     Bz2WorkAreas areas_;
-    bz_stream stream_{};
+    std::unique_ptr<Stream> stream_;
     bool in_stream_ = false;
 };
 
@@ -100,9 +98,10 @@ private:
     void start_stream();
     void finish_stream();
 
+    struct Stream;
     Sink sink_;
     Bz2WorkAreas areas_;
-    bz_stream stream_{};
+    std::unique_ptr<Stream> stream_;
     bool stream_open_ = false;
     std::uint64_t written_ = 0;
     std::uint64_t last_stream_start_ = 0;
