@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "Platform/Logging/system.hpp"
 #include "Platform/Value/value.hpp"
@@ -37,22 +35,28 @@ std::string read_range(const fs::path& path, std::uint64_t from, std::uint64_t c
     return data;
 }
 
-// Decompresses one stream at the start of `data`: the bytes it takes, or nothing when it does
-// not end within `data` or is damaged.
-std::optional<std::size_t> complete_stream_length(const std::string& data, std::string* out = nullptr) {
+struct CompleteStream {
+    std::size_t length;  // compressed bytes
+    std::uint64_t text;  // bytes of text
+};
+
+// Decompresses one stream at the start of `data`: its size, or nothing when it does not end
+// within `data` or is damaged.
+std::optional<CompleteStream> complete_stream(std::string_view data) {
     bz_stream s{};
     if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) throw std::runtime_error("bzip2: out of memory");
     s.next_in = const_cast<char*>(data.data());
     s.avail_in = static_cast<unsigned>(data.size());
     char buf[16384];
-    std::optional<std::size_t> result;
+    std::uint64_t text = 0;
+    std::optional<CompleteStream> result;
     for (;;) {
         s.next_out = buf;
         s.avail_out = sizeof buf;
         const int rc = BZ2_bzDecompress(&s);
-        if (out != nullptr) out->append(buf, sizeof buf - s.avail_out);
+        text += sizeof buf - s.avail_out;
         if (rc == BZ_STREAM_END) {
-            result = data.size() - s.avail_in;
+            result = CompleteStream{data.size() - s.avail_in, text};
             break;
         }
         if (rc != BZ_OK || (s.avail_in == 0 && s.avail_out != 0)) break;
@@ -63,116 +67,50 @@ std::optional<std::size_t> complete_stream_length(const std::string& data, std::
 
 }  // namespace
 
-Bz2Compressor::Bz2Compressor() = default;
-Bz2Compressor::~Bz2Compressor() = default;
-
-void* Bz2Compressor::allocate(void* opaque, int items, int size) {
-    auto& blocks = static_cast<Bz2Compressor*>(opaque)->blocks_;
-    const auto bytes = static_cast<std::size_t>(items) * static_cast<std::size_t>(size);
-    for (auto& b : blocks) {
-        if (!b.in_use && b.size == bytes) {
-            b.in_use = true;
-            return b.data.get();
-        }
-    }
-    blocks.push_back(Block{bytes, std::make_unique_for_overwrite<char[]>(bytes), true});
-    return blocks.back().data.get();
-}
-
-void Bz2Compressor::release(void* opaque, void* pointer) {
-    for (auto& b : static_cast<Bz2Compressor*>(opaque)->blocks_) {
-        if (b.data.get() == pointer) b.in_use = false;
-    }
-}
-
-std::string Bz2Compressor::compress(std::string_view text) {
-    // The block size only matters for texts above 100 kB; small blocks keep the memory small.
-    const int block = static_cast<int>(std::min<std::size_t>(9, text.size() / 100'000 + 1));
-    bz_stream s{};
-    s.bzalloc = &Bz2Compressor::allocate;
-    s.bzfree = &Bz2Compressor::release;
-    s.opaque = this;
-    if (BZ2_bzCompressInit(&s, block, 0, 0) != BZ_OK) throw std::runtime_error("bzip2: cannot start a stream");
-    std::string out(text.size() + text.size() / 100 + 600, '\0');
-    s.next_in = const_cast<char*>(text.data());
-    s.avail_in = static_cast<unsigned>(text.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<unsigned>(out.size());
-    int rc = BZ_FINISH_OK;
-    while (rc == BZ_FINISH_OK || rc == BZ_RUN_OK) {
-        if (s.avail_out == 0) {
-            const std::size_t used = out.size();
-            out.resize(used * 2);
-            s.next_out = out.data() + used;
-            s.avail_out = static_cast<unsigned>(out.size() - used);
-        }
-        rc = BZ2_bzCompress(&s, BZ_FINISH);
-    }
-    out.resize(out.size() - s.avail_out);
-    BZ2_bzCompressEnd(&s);
-    if (rc != BZ_STREAM_END) throw std::runtime_error("bzip2 compression failed (" + std::to_string(rc) + ")");
-    return out;
-}
-
-std::string bz2_compress(std::string_view text) { return Bz2Compressor().compress(text); }
-
-std::uint64_t cut_unfinished_bz2_stream(const fs::path& path) {
+Bz2FileEnd cut_unfinished_bz2_stream(const fs::path& path) {
+    Bz2FileEnd end;
     std::error_code ec;
-    const std::uint64_t size = fs::file_size(path, ec);
-    if (ec || size == 0) return 0;
+    std::uint64_t size = fs::file_size(path, ec);
+    if (ec) return end;
     // Look for the last stream start near the end first: streams written here are small.
     std::uint64_t window = std::min<std::uint64_t>(size, 1 << 16);
-    for (;;) {
+    while (size > 0) {
         const std::uint64_t from = size - window;
         const std::string tail = read_range(path, from, window);
+        std::optional<std::size_t> start;
         for (std::size_t at = tail.size() >= 10 ? tail.size() - 10 + 1 : 0; at-- > 0;) {
-            if (!is_stream_start(tail, at)) continue;
-            const auto length = complete_stream_length(tail.substr(at));
-            const std::uint64_t keep = from + at + (length ? *length : 0);
-            if (keep == size) return 0;
+            if (is_stream_start(tail, at)) {
+                start = at;
+                break;
+            }
+        }
+        if (!start) {
+            if (window == size) break;  // no stream at all: not ours to change
+            window = std::min<std::uint64_t>(size, window * 4);
+            continue;
+        }
+        const auto stream = complete_stream(std::string_view(tail).substr(*start));
+        // An unfinished stream goes, and so do bytes after the last complete one.
+        const std::uint64_t keep = from + *start + (stream ? stream->length : 0);
+        if (keep < size) {
             fs::resize_file(path, keep);
-            return size - keep;
+            end.cut += size - keep;
+            size = keep;
         }
-        if (window == size) return 0;  // no stream at all: not ours to change
-        window = std::min<std::uint64_t>(size, window * 4);
-    }
-}
-
-std::string bz2_decompress_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), {});
-    std::string out;
-    std::size_t at = 0;
-    while (at < data.size()) {
-        const auto length = complete_stream_length(data.substr(at), &out);
-        if (!length) throw std::runtime_error("damaged bzip2 data in " + path.string());
-        at += *length;
-    }
-    return out;
-}
-
-void compact_bz2_file(const fs::path& path) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    try {
-        const std::string packed = Bz2Compressor().compress(bz2_decompress_file(path));
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-            out.close();
-            if (!out) throw std::runtime_error("cannot write " + tmp.string());
+        if (stream) {
+            end.last_stream_start = from + *start;
+            end.last_stream_text = stream->text;
+            return end;
         }
-        fs::rename(tmp, path);
-    } catch (...) {
-        // The file as it was is complete and readable: keep it.
-        std::error_code ec;
-        fs::remove(tmp, ec);
+        window = std::min<std::uint64_t>(size, 1 << 16);
     }
+    end.last_stream_start = size;
+    return end;
 }
 
 Bz2LogStream::Bz2LogStream(const fs::path& path, std::string_view mode) : path_(path) {
     const bool truncate = mode.find('w') != std::string_view::npos;
-    if (!truncate) cut_unfinished_bz2_stream(path);
+    if (!truncate) end_ = cut_unfinished_bz2_stream(path);
     file_ = platform::logging::detail::open_file(path, truncate ? "wb" : "ab");
     if (file_ == nullptr) {
         throw std::system_error(errno, std::generic_category(),

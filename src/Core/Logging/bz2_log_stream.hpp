@@ -3,36 +3,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "Core/Logging/bz2_codec.hpp"
 #include "Platform/Logging/handler.hpp"
 
 namespace core::logging {
 
-/// Compresses texts into complete bzip2 streams, keeping the compressor's large work areas
-/// between calls (allocating and clearing them would cost more than compressing a log record).
-/// Not thread-safe: one per writer.
-class Bz2Compressor {
-public:
-    Bz2Compressor();
-    ~Bz2Compressor();
-    Bz2Compressor(const Bz2Compressor&) = delete;
-    Bz2Compressor& operator=(const Bz2Compressor&) = delete;
-    /// One complete stream holding `text`.
-    std::string compress(std::string_view text);
-
-private:
-    struct Block {
-        std::size_t size;
-        std::unique_ptr<char[]> data;
-        bool in_use;
-    };
-    static void* allocate(void* opaque, int items, int size);
-    static void release(void* opaque, void* pointer);
-    std::vector<Block> blocks_;
+/// The end of a bzip2 file as Bz2LogStream finds it before appending.
+struct Bz2FileEnd {
+    std::uint64_t cut = 0;                // bytes of an unfinished last stream that were cut off
+    std::uint64_t last_stream_start = 0;  // where the last complete stream begins (the size without one)
+    std::uint64_t last_stream_text = 0;   // how much text that stream holds
 };
 
 /// Appends text to a bzip2 file as complete compressed streams, one per write, each written
@@ -53,28 +36,20 @@ public:
     void write(std::string_view text) override;
     void flush() override {}
     std::uint64_t size() const override { return size_; }
+    /// The file's end when it was opened (nothing found for a truncated file).
+    const Bz2FileEnd& end_at_open() const { return end_; }
 
 private:
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
+    Bz2FileEnd end_;
     Bz2Compressor compressor_;
 };
 
-/// Compresses `text` as one complete bzip2 stream.
-std::string bz2_compress(std::string_view text);
-
-/// Cuts an unfinished last stream off a bzip2 file (see Bz2LogStream). Returns the number of
-/// bytes removed (0 when the file ends in a complete stream, or holds no stream at all).
-std::uint64_t cut_unfinished_bz2_stream(const std::filesystem::path& path);
-
-/// Rewrites a finished bzip2 file of many small streams as one stream (compressing the text as
-/// a whole is several times smaller). The new file replaces the old one by a rename, so a crash
-/// leaves one of the two; on any failure the old file stays.
-void compact_bz2_file(const std::filesystem::path& path);
-
-/// Decompresses every stream of a bzip2 file (a test and recovery helper). Throws std::runtime_error
-/// for damaged data.
-std::string bz2_decompress_file(const std::filesystem::path& path);
+/// Cuts an unfinished last stream, and any bytes after the last complete stream, off a bzip2
+/// file (see Bz2LogStream), and finds its last complete stream. A file without any stream is
+/// left as it is.
+Bz2FileEnd cut_unfinished_bz2_stream(const std::filesystem::path& path);
 
 }  // namespace core::logging

@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "Core/App/confidential.hpp"
 #include "Core/Inspect/exception_report.hpp"
 #include "Core/Logging/log_filters.hpp"
 #include "Core/Logging/log_formatters.hpp"
@@ -121,6 +122,7 @@ void register_all() {
     });
     pl::set_exception_describer(&describe_with_trace);
     pl::set_stack_provider([] { return core::inspect::current_trace(); });
+    pl::set_report_argument_masker([](const platform::Value& args) { return core::app::hide_confidential(args); });
 }
 
 }  // namespace

@@ -7,8 +7,9 @@ namespace core::logging {
 /// "StripAnsiFilter", "AddLoggerNameShortcutFilter", "AddLoggingScopeIndentFilter",
 /// "PrefixedFormatter", "PreciseTimeFormatter", "RotatingBz2FileHandler" and
 /// "TimedRotatingFileHandler" (each taking its class's arguments by name and touching its class
-/// only when called), the reference "ext://Core.Logging.level", and the facility's renderers of
-/// attached errors and call stacks. `getLogger` calls it.
+/// only when called), the reference "ext://Core.Logging.level", the facility's renderers of
+/// attached errors and call stacks, and the masking of confidential values in its reports of
+/// handler errors. `getLogger` calls it.
 void install_logging_extensions();
 
 }  // namespace core::logging

@@ -1,5 +1,10 @@
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "Core/Logging/bz2_codec.hpp"
+#include "Core/Logging/bz2_file_splice.hpp"
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Platform/Logging/percent_format.hpp"
 
@@ -23,17 +28,38 @@ RotatingBz2FileHandler::RotatingBz2FileHandler(const fs::path& filename, std::st
     if (!delay) open();
 }
 
-RotatingBz2FileHandler::~RotatingBz2FileHandler() = default;
+RotatingBz2FileHandler::~RotatingBz2FileHandler() {
+    try {
+        close();
+    } catch (...) {
+        // Not merged: the file keeps its streams, each complete and readable.
+    }
+}
 
 fs::path RotatingBz2FileHandler::rotation_filename(const fs::path& default_name) const {
     return with_suffix(default_name, ".bz2");
 }
 
+fs::path RotatingBz2FileHandler::merge_temp_path() const { return with_suffix(baseFilename(), ".merging"); }
+
 std::shared_ptr<pl::LogStream> RotatingBz2FileHandler::open_stream() {
+    // What a process killed while merging left behind: a journal to complete before anything
+    // is appended after it, a temporary file to drop.
+    recover_bz2_splice(baseFilename());
+    if (!merging_) {
+        std::error_code ec;
+        fs::remove(merge_temp_path(), ec);
+    }
     // The plain file first, as the compressed one is what marks the pair as open.
-    plain_ = std::make_shared<pl::FileLogStream>(plain_filename_, plain_mode_);
+    plain_ = std::make_shared<pl::FileLogStream>(plain_filename_, plain_appends_ ? std::string("a") : plain_mode_);
     try {
-        return std::make_shared<Bz2LogStream>(baseFilename(), mode());
+        auto stream = std::make_shared<Bz2LogStream>(baseFilename(), mode());
+        if (!merged_upto_) {
+            // A last stream that is not full is merged again with what follows it.
+            const Bz2FileEnd& end = stream->end_at_open();
+            merged_upto_ = end.last_stream_text < MERGED_STREAM_TEXT ? end.last_stream_start : stream->size();
+        }
+        return stream;
     } catch (...) {
         plain_.reset();
         throw;
@@ -45,10 +71,29 @@ void RotatingBz2FileHandler::close_stream() {
     RotatingFileHandler::close_stream();
 }
 
+void RotatingBz2FileHandler::close() {
+    const std::lock_guard guard(lock());
+    const bool was_open = is_open();
+    const std::uint64_t size = was_open ? stream_->size() : 0;
+    close_stream();
+    if (!was_open || !merged_upto_) return;
+    const std::uint64_t from = *merged_upto_;
+    merged_upto_.reset();
+    // This merge covers whatever merge of F.bz2 is queued or running.
+    ++splices_;
+    std::erase_if(merges_, [](const MergeJob& job) { return !job.rotated; });
+    if (size <= from) return;
+    // Read piece by piece: a handler that never rotates may have written much since it opened.
+    const MergedStreams merged = merge_bz2_file_range(baseFilename(), from, size);
+    if (merged.data.size() < size - from) splice_bz2_file(baseFilename(), from, size, merged.data);
+}
+
 bool RotatingBz2FileHandler::needs_rollover(const std::string& text) const {
+    if (maxBytes() <= 0 || !plain_) return false;
+    const std::uint64_t written = plain_->size() - std::min(plain_start_, plain_->size());
     // An empty plain file is never rotated: a record larger than maxBytes must not push real history out.
-    if (maxBytes() <= 0 || !plain_ || plain_->size() == 0) return false;
-    return plain_->size() + pl::code_point_count(text) >= static_cast<std::uint64_t>(maxBytes());
+    if (written == 0) return false;
+    return written + pl::code_point_count(text) >= static_cast<std::uint64_t>(maxBytes());
 }
 
 bool RotatingBz2FileHandler::shouldRollover(pl::LogRecord& record) {
@@ -56,14 +101,60 @@ bool RotatingBz2FileHandler::shouldRollover(pl::LogRecord& record) {
     return needs_rollover(format(record) + "\n");
 }
 
-void RotatingBz2FileHandler::doRollover() {
-    close_stream();
+void RotatingBz2FileHandler::delete_plain_file() {
     std::error_code ec;
     fs::remove(plain_filename_, ec);
-    shift_backups();
-    // History is no longer appended to: one stream instead of one per record saves most of its size.
-    if (backupCount() > 0) compact_bz2_file(rotation_filename(pl::numbered_name(baseFilename(), 1)));
+    if (!ec) {
+        plain_start_ = 0;
+        plain_delete_failed_ = false;
+        return;
+    }
+    // Another program holds the file open, or the directory forbids deleting it. Rotating at
+    // every record would leave one record per history file: records go on being appended to
+    // the plain file instead, and the next rollover counts from its present size.
+    std::error_code size_ec;
+    const std::uint64_t size = fs::file_size(plain_filename_, size_ec);
+    plain_start_ = size_ec ? 0 : size;
+    if (!plain_delete_failed_) {
+        plain_delete_failed_ = true;
+        plain_delete_error_ = std::make_exception_ptr(fs::filesystem_error(
+            "cannot delete the plain log file at a rollover; records go on being appended to it", plain_filename_, ec));
+    }
+}
+
+void RotatingBz2FileHandler::doRollover() {
+    const std::uint64_t compressed_size = stream_ ? stream_->size() : 0;
+    close_stream();
+    delete_plain_file();
+    // After a rollover the plain file restarts, or goes on when it could not be deleted.
+    plain_appends_ = true;
+    if (backupCount() > 0) {
+        try {
+            shift_backups();
+        } catch (...) {
+            // Which rotated file is where is no longer known: queued merges are dropped.
+            ++history_epoch_;
+            std::erase_if(merges_, [](const MergeJob& job) { return job.rotated; });
+            throw;
+        }
+        ++rollovers_;
+        merges_.push_back(MergeJob{true, rollovers_, history_epoch_, 0, 0, std::this_thread::get_id()});
+        merged_upto_.reset();
+    } else if (merged_upto_ && compressed_size > *merged_upto_) {
+        queue_range_merge(compressed_size);
+    }
     if (!delay()) open();
+}
+
+void RotatingBz2FileHandler::queue_range_merge(std::uint64_t to) {
+    for (auto& job : merges_) {
+        if (!job.rotated) {
+            job.to = to;
+            job.owner = std::this_thread::get_id();
+            return;
+        }
+    }
+    merges_.push_back(MergeJob{false, splices_, 0, *merged_upto_, to, std::this_thread::get_id()});
 }
 
 void RotatingBz2FileHandler::emit(pl::LogRecord& record) {
@@ -71,11 +162,117 @@ void RotatingBz2FileHandler::emit(pl::LogRecord& record) {
     // Formatted once: both files get the same text, an attached error's trace included.
     const std::string text = format(record) + "\n";
     if (needs_rollover(text)) {
-        doRollover();
+        // A failed rollover must not cost the record: it is reported and the record written.
+        try {
+            doRollover();
+        } catch (...) {
+            handle_error(record, std::current_exception());
+        }
+        if (plain_delete_error_) handle_error(record, std::exchange(plain_delete_error_, nullptr));
         if (!is_open()) open();
     }
     stream_->write(text);
     plain_->write(text);
+}
+
+void RotatingBz2FileHandler::after_emit(pl::LogRecord&) {
+    {
+        const std::lock_guard guard(lock());
+        // Only a thread whose record asked for a merge starts merging: no other thread waits for one.
+        const auto mine = [](const MergeJob& job) { return job.owner == std::this_thread::get_id(); };
+        if (merging_ || std::none_of(merges_.begin(), merges_.end(), mine)) return;
+        merging_ = true;
+    }
+    for (;;) {
+        MergeJob job;
+        {
+            const std::lock_guard guard(lock());
+            if (merges_.empty()) {
+                merging_ = false;
+                return;
+            }
+            job = merges_.front();
+            merges_.pop_front();
+        }
+        try {
+            run_merge(job);
+        } catch (...) {
+            // The remaining merges wait for the next record.
+            const std::lock_guard guard(lock());
+            merging_ = false;
+            throw;
+        }
+    }
+}
+
+MergedStreams RotatingBz2FileHandler::merge_streams(std::string_view compressed) {
+    return merge_bz2_streams(compressed);
+}
+
+std::optional<fs::path> RotatingBz2FileHandler::rotated_file_of(const MergeJob& job) const {
+    if (job.history_epoch != history_epoch_) return std::nullopt;
+    const std::uint64_t index = 1 + (rollovers_ - job.generation);
+    if (index > static_cast<std::uint64_t>(backupCount())) return std::nullopt;  // dropped out of the history
+    return rotation_filename(pl::numbered_name(baseFilename(), static_cast<int>(index)));
+}
+
+void RotatingBz2FileHandler::run_merge(MergeJob job) {
+    std::string input;
+    {
+        const std::lock_guard guard(lock());
+        if (job.rotated) {
+            const auto source = rotated_file_of(job);
+            if (!source || !fs::exists(*source)) return;
+            input = read_file_bytes(*source, 0, fs::file_size(*source));
+        } else {
+            if (job.generation != splices_) return;
+            input = read_file_bytes(baseFilename(), job.from, job.to);
+        }
+    }
+    // The slow part, without the lock: other threads' records go on meanwhile.
+    const MergedStreams merged = merge_streams(input);
+    if (merged.data.size() >= input.size()) return;
+    if (!job.rotated) {
+        const std::lock_guard guard(lock());
+        put_merged_range(job, merged);
+        return;
+    }
+    const fs::path temp = merge_temp_path();
+    write_file_bytes(temp, merged.data);
+    const std::lock_guard guard(lock());
+    try {
+        // The file may have moved up the history meanwhile, or dropped out of it.
+        const auto target = rotated_file_of(job);
+        std::error_code ec;
+        if (target && fs::file_size(*target, ec) == input.size() && !ec) {
+            fs::rename(temp, *target);
+            return;
+        }
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw;
+    }
+    std::error_code ec;
+    fs::remove(temp, ec);
+}
+
+void RotatingBz2FileHandler::put_merged_range(const MergeJob& job, const MergedStreams& merged) {
+    if (job.generation != splices_) return;  // closed and merged meanwhile
+    // The compressed file is closed around the splice, so that its stream learns the new size;
+    // should the splice fail, the next record opens it again.
+    const bool was_open = stream_ != nullptr;
+    stream_.reset();
+    splice_bz2_file(baseFilename(), job.from, job.to, merged.data);
+    const std::uint64_t removed = (job.to - job.from) - merged.data.size();
+    merged_upto_ = job.from + (merged.last_stream_full ? merged.data.size() : merged.last_stream_start);
+    for (auto& queued : merges_) {
+        if (!queued.rotated) {
+            queued.from = *merged_upto_;
+            queued.to -= removed;
+        }
+    }
+    if (was_open) stream_ = std::make_shared<Bz2LogStream>(baseFilename(), mode());
 }
 
 }  // namespace core::logging

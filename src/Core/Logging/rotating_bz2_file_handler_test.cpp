@@ -81,8 +81,9 @@ TEST_F(Bz2HandlerTest, RotatesByThePlainFileAndKeepsBackupCountCompressedFiles) 
     const std::string first = bzcat(with(".bz2.1.bz2"));
     EXPECT_EQ(first.substr(0, 5), "0018 ");
     EXPECT_EQ(first.size(), 900U);
-    // History is one stream: smaller than the open file's eight streams of one record each.
-    EXPECT_LT(fs::file_size(with(".bz2.1.bz2")), fs::file_size(with(".bz2")) / 2);
+    // Every kept file, the open one too once closed, is merged into one stream of its text.
+    for (const char* kept : {".bz2", ".bz2.1.bz2", ".bz2.2.bz2"})
+        EXPECT_EQ(fs::file_size(with(kept)), bz2_compress(bzcat(with(kept))).size()) << kept;
     EXPECT_EQ(bzcat(with(".bz2.2.bz2")).substr(0, 5), "0009 ");
     EXPECT_FALSE(fs::exists(with(".bz2.3.bz2")));  // the oldest history is gone
     std::set<std::string> names;
@@ -140,7 +141,7 @@ TEST_F(Bz2HandlerTest, UnfinishedTrailingStreamIsCutBeforeAppending) {
         std::ofstream out(dir / "junk.bz2", std::ios::binary);
         out << "not compressed at all";
     }
-    EXPECT_EQ(cut_unfinished_bz2_stream(dir / "junk.bz2"), 0U);
+    EXPECT_EQ(cut_unfinished_bz2_stream(dir / "junk.bz2").cut, 0U);
 }
 
 TEST_F(Bz2HandlerTest, FourThreadsUnderRotationLoseNoRecordAndTearNoLine) {

@@ -31,7 +31,7 @@ fs::path TimedRotatingFileHandler::rotated_name(const std::string& time_suffix) 
 void TimedRotatingFileHandler::doRollover() {
     close_stream();
     const std::int64_t current = now();
-    const fs::path dest = rotated_name(time_suffix(rolloverAt() - interval()));
+    const fs::path dest = rotated_name(ended_interval_suffix());
     fs::path final_name = dest;
     final_name += compressor_->ext();
     for (const auto& p : {dest, final_name}) {

@@ -49,9 +49,16 @@ std::shared_ptr<Formatter> Handler::formatter() const {
 
 bool Handler::handle(LogRecord& record) {
     if (!filter(record)) return false;
-    const std::lock_guard guard(lock_);
+    {
+        const std::lock_guard guard(lock_);
+        try {
+            emit(record);
+        } catch (...) {
+            handle_error(record, std::current_exception());
+        }
+    }
     try {
-        emit(record);
+        after_emit(record);
     } catch (...) {
         handle_error(record, std::current_exception());
     }
@@ -64,16 +71,11 @@ std::string Handler::format(LogRecord& record) const {
 }
 
 void Handler::handle_error(const LogRecord& record, const std::exception_ptr& error) {
-    if (error_reported_) return;
-    error_reported_ = true;
     try {
-        std::string text = "--- Logging error ---\n" + describe_exception(error) + "\n";
-        text += "Call stack: " + record.pathname + ", line " + std::to_string(record.lineno) + ", in " +
-                record.funcName + "\n";
-        text += "Message: " + quote_text(record.msg) + "\nArguments: " + Value(Tuple{record.args}).repr() + "\n";
-        text += "Further errors of handler " + (name_.empty() ? std::string("(unnamed)") : quote_text(name_)) +
-                " are not reported.\n";
-        std::cerr << text << std::flush;
+        const std::string description = describe_exception(error);
+        const auto decision = error_repeats_.check(description, report_clock_now());
+        if (!decision.report) return;
+        std::cerr << handler_error_report(name_, record, description, decision.unreported) << std::flush;
     } catch (...) {
         // Nothing more can be done: reporting must not fail the caller either.
     }

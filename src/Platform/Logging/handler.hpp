@@ -10,14 +10,16 @@
 
 #include "Platform/Logging/filter.hpp"
 #include "Platform/Logging/formatter.hpp"
+#include "Platform/Logging/handler_error_report.hpp"
 #include "Platform/Logging/levels.hpp"
 #include "Platform/Logging/log_record.hpp"
 
 namespace platform::logging {
 
 /// Writes formatted records somewhere. The base filters, takes the handler lock and calls
-/// `emit`; whatever `emit` throws is reported on standard error (once per handler) and never
-/// reaches the code that logged.
+/// `emit`, then `after_emit` without the lock; whatever they throw is reported on standard error
+/// (each failure, repeats of one failure at most once a minute) and never reaches the code
+/// that logged.
 class Handler : public Filterer {
 public:
     explicit Handler(int level = NOTSET) : level_(level) {}
@@ -31,7 +33,8 @@ public:
     void setFormatter(std::shared_ptr<Formatter> formatter);
     std::shared_ptr<Formatter> formatter() const;
 
-    /// Filters the record and, when it passes, emits it under the handler lock. Returns whether it passed.
+    /// Filters the record and, when it passes, emits it under the handler lock and then runs
+    /// `after_emit` without it. Returns whether it passed.
     bool handle(LogRecord& record);
     /// The record by this handler's formatter, or by the default one ("%(message)s").
     std::string format(LogRecord& record) const;
@@ -45,7 +48,10 @@ public:
 protected:
     /// Writes one record; called with the lock held. May throw: the base reports it.
     virtual void emit(LogRecord& record) = 0;
-    /// Reports a failure to write `record` on standard error, the first time only.
+    /// Work that writing `record` started and that must not hold up other threads' records
+    /// (called after `emit`, in the same thread, without the lock). May throw: the base reports it.
+    virtual void after_emit(LogRecord& record) { (void)record; }
+    /// Reports a failure to write `record` on standard error (see RepeatLimiter for repeats).
     void handle_error(const LogRecord& record, const std::exception_ptr& error);
 
 private:
@@ -53,7 +59,7 @@ private:
     std::string name_;
     std::shared_ptr<Formatter> formatter_;
     mutable std::recursive_mutex lock_;
-    bool error_reported_ = false;
+    RepeatLimiter error_repeats_;
 };
 
 /// Where a stream handler writes.

@@ -189,6 +189,7 @@ void reset_logging() {
     auto h = std::make_shared<StreamHandler>();
     h->setLevel(WARNING);
     set_last_resort(std::move(h));
+    set_report_clock({});
 }
 
 }  // namespace platform::logging

@@ -163,7 +163,7 @@ TEST_F(LoggerTest, LastResortWritesWarningsAsBareMessagesToStandardError) {
     EXPECT_EQ(err.str(), "loud 1\n");
 }
 
-TEST_F(LoggerTest, BrokenMessageIsReportedOnceAndDoesNotThrow) {
+TEST_F(LoggerTest, BrokenMessagesAreEachReportedAndDoNotThrow) {
     std::ostringstream out;
     auto h = std::make_shared<StreamHandler>(out);
     getLogger("broken").addHandler(h);
@@ -171,8 +171,12 @@ TEST_F(LoggerTest, BrokenMessageIsReportedOnceAndDoesNotThrow) {
     EXPECT_NO_THROW(getLogger("broken").error("%d", "text"));
     EXPECT_NO_THROW(getLogger("broken").error("%s %s", 1));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("--- Logging error ---"), std::string::npos);
-    EXPECT_EQ(err.find("--- Logging error ---", 1), std::string::npos);  // once
+    // Two different failures: two reports.
+    const auto first = err.find("--- Logging error ---");
+    ASSERT_NE(first, std::string::npos) << err;
+    const auto second = err.find("--- Logging error ---", first + 1);
+    ASSERT_NE(second, std::string::npos) << err;
+    EXPECT_EQ(err.find("--- Logging error ---", second + 1), std::string::npos) << err;
     getLogger("broken").error("fine");
     EXPECT_EQ(out.str(), "fine\n");
 }

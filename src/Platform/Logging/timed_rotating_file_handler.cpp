@@ -92,7 +92,10 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& f
     rollover_at_ = computeRollover(start);
 }
 
-void TimedRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+void TimedRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) {
+    clock_ = std::move(clock);
+    rollover_at_ = computeRollover(now());
+}
 
 std::int64_t TimedRotatingFileHandler::now() const { return clock_ ? clock_() : system_now(); }
 
@@ -121,6 +124,15 @@ std::int64_t TimedRotatingFileHandler::computeRollover(std::int64_t current_time
 
 std::string TimedRotatingFileHandler::time_suffix(std::int64_t t) const {
     return strftime_text(suffix_, detail::broken_down_time(static_cast<std::time_t>(t), utc_));
+}
+
+std::int64_t TimedRotatingFileHandler::interval_start(std::int64_t end) const {
+    if (utc_ || (when_ != "MIDNIGHT" && !when_.starts_with("W"))) return end - interval_;
+    // Rollovers at a time of day: the same time of day, so many calendar days earlier.
+    std::tm tm = detail::broken_down_time(static_cast<std::time_t>(end), false);
+    tm.tm_mday -= static_cast<int>(interval_ / DAY);
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(detail::local_time_to_epoch(tm));
 }
 
 bool TimedRotatingFileHandler::matches_suffix(std::string_view text) const {
@@ -155,7 +167,7 @@ void TimedRotatingFileHandler::doRollover() {
     close_stream();
     const std::int64_t current = now();
     Path dest = baseFilename();
-    dest += "." + time_suffix(rollover_at_ - interval_);
+    dest += "." + ended_interval_suffix();
     dest = rotation_filename(dest);
     if (fs::exists(dest)) fs::remove(dest);
     rotate(baseFilename(), dest);

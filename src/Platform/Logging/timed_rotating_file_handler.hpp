@@ -37,6 +37,12 @@ public:
     const std::string& suffix() const { return suffix_; }
     /// The time suffix for a time.
     std::string time_suffix(std::int64_t t) const;
+    /// The start of the interval that ends at the rollover time `end`: `interval` before it,
+    /// counted for daily and weekly rotation in local time as calendar days, which last 23 or
+    /// 25 hours when the clocks change.
+    std::int64_t interval_start(std::int64_t end) const;
+    /// The time suffix of the interval that ends at the next rollover: the rotated file's.
+    std::string ended_interval_suffix() const { return time_suffix(interval_start(rollover_at_)); }
     /// Whether `text` has the shape of a time suffix (digits where the layout has fields).
     bool matches_suffix(std::string_view text) const;
     const std::string& when() const { return when_; }
@@ -44,7 +50,8 @@ public:
     std::int64_t interval() const { return interval_; }
     bool utc() const { return utc_; }
 
-    /// Replaces the clock (seconds since the epoch); for tests.
+    /// Replaces the clock (seconds since the epoch) and schedules the next rollover from its
+    /// time, as construction does from the real one; for tests.
     void set_clock(std::function<std::int64_t()> clock);
     std::int64_t now() const;
 

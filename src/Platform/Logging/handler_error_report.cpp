@@ -1,0 +1,93 @@
+#include "Platform/Logging/handler_error_report.hpp"
+
+#include <memory>
+
+namespace platform::logging {
+namespace {
+
+constexpr std::size_t REMEMBERED_KINDS = 16;
+
+struct ReportHooks {
+    std::mutex mutex;
+    std::function<Value(const Value&)> masker;
+    ReportClock clock;
+};
+
+ReportHooks& hooks() {
+    // Never destroyed: handlers may fail while other objects are destroyed at exit.
+    static auto* h = std::make_unique<ReportHooks>().release();
+    return *h;
+}
+
+}  // namespace
+
+RepeatLimiter::Decision RepeatLimiter::check(const std::string& kind, std::chrono::steady_clock::time_point now) {
+    const std::lock_guard guard(mutex_);
+    for (auto it = seen_.begin(); it != seen_.end(); ++it) {
+        if (it->kind != kind) continue;
+        if (now - it->reported < window_) {
+            ++it->unreported;
+            return {false, 0};
+        }
+        const std::size_t unreported = it->unreported;
+        it->reported = now;
+        it->unreported = 0;
+        seen_.splice(seen_.begin(), seen_, it);
+        return {true, unreported};
+    }
+    seen_.push_front(Seen{kind, now, 0});
+    if (seen_.size() > REMEMBERED_KINDS) seen_.pop_back();
+    return {true, 0};
+}
+
+std::string handler_error_report(std::string_view handler_name, const LogRecord& record, const std::string& description,
+                                 std::size_t unreported) {
+    std::function<Value(const Value&)> masker;
+    {
+        auto& h = hooks();
+        const std::lock_guard guard(h.mutex);
+        masker = h.masker;
+    }
+    std::string shown_args;
+    try {
+        const Value args(Tuple{record.args});
+        shown_args = (masker ? masker(args) : args).repr();
+    } catch (...) {
+        // Never show what could not be masked.
+        shown_args = "(not shown: they could not be masked)";
+    }
+    std::string text = "--- Logging error ---\n" + description + "\n";
+    text +=
+        "Call stack: " + record.pathname + ", line " + std::to_string(record.lineno) + ", in " + record.funcName + "\n";
+    text += "Message: " + quote_text(record.msg) + "\nArguments: " + shown_args + "\n";
+    text += "Handler: " + (handler_name.empty() ? std::string("(unnamed)") : quote_text(handler_name)) + "\n";
+    if (unreported > 0) {
+        text += "The same error came " + std::to_string(unreported) + (unreported == 1 ? " time" : " times") +
+                " since its last report without being reported.\n";
+    }
+    return text;
+}
+
+void set_report_argument_masker(std::function<Value(const Value&)> masker) {
+    auto& h = hooks();
+    const std::lock_guard guard(h.mutex);
+    h.masker = std::move(masker);
+}
+
+std::chrono::steady_clock::time_point report_clock_now() {
+    ReportClock clock;
+    {
+        auto& h = hooks();
+        const std::lock_guard guard(h.mutex);
+        clock = h.clock;
+    }
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
+
+void set_report_clock(ReportClock clock) {
+    auto& h = hooks();
+    const std::lock_guard guard(h.mutex);
+    h.clock = std::move(clock);
+}
+
+}  // namespace platform::logging
