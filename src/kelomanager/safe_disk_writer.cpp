@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
+#include <optional>
 #include <random>
 #include <system_error>
 
-#include "Core/FileTools/dir_mtime.hpp"
+#include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/make_dirs_below.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The system's reason alone ("No space left on device"), without the library's wrapping.
-std::string reason(const std::system_error& e) {
-    std::string text = e.code().message();
+std::string reason(const std::error_code& ec) {
+    std::string text = ec.message();
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;
 }
@@ -99,7 +99,7 @@ fs::path SafeDiskWriter::prepare_directory(const std::vector<std::string>& parts
         core::filetools::make_dirs_below(dest_, parts);
     } catch (const fs::filesystem_error& e) {
         throw MemberWriteError("Cannot create directory " + core::filetools::path_to_utf8(e.path1()) + ": " +
-                               reason(e));
+                               reason(e.code()));
     }
     fs::path dir = dest_;
     std::string key;
@@ -132,12 +132,12 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
     const fs::path final_path = dir / core::filetools::utf8_to_path(filename);
 
     const unsigned mode = static_cast<unsigned>(archive_entry_perm(entry) & 0777);
-    std::unique_ptr<core::filetools::NewFile> file;
+    std::optional<core::filetools::NewFile> file;
     try {
-        file = std::make_unique<core::filetools::NewFile>(next_temp_path(dir), mode ? mode : 0644);
+        file.emplace(next_temp_path(dir), mode ? mode : 0644);
     } catch (const fs::filesystem_error& e) {
         throw MemberWriteError("Cannot create a temporary file in " + core::filetools::path_to_utf8(dir) + ": " +
-                               reason(e));
+                               reason(e.code()));
     }
     const auto digest = expected ? core::new_digest(HASH_ALGORITHM) : nullptr;
     std::uint64_t written = 0;
@@ -149,7 +149,7 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
         try {
             file->write(data);
         } catch (const fs::filesystem_error& e) {
-            throw MemberWriteError("Write failed: " + reason(e));
+            throw MemberWriteError("Write failed: " + reason(e.code()));
         }
         written += data.size();
     };
@@ -174,12 +174,12 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
             file->set_mtime(archive_entry_mtime(entry), static_cast<std::uint32_t>(archive_entry_mtime_nsec(entry)));
         file->close();
     } catch (const fs::filesystem_error& e) {
-        throw MemberWriteError("Write failed: " + reason(e));
+        throw MemberWriteError("Write failed: " + reason(e.code()));
     }
     if (before_rename) before_rename(file->path());
     std::error_code ec;
     core::filetools::replace_file(file->path(), final_path, ec);
-    if (ec) throw MemberWriteError("Cannot move the temporary file into place: " + reason(std::system_error(ec)));
+    if (ec) throw MemberWriteError("Cannot move the temporary file into place: " + reason(ec));
     file->keep();
     return written;
 }
@@ -198,10 +198,12 @@ std::vector<std::pair<std::string, std::string>> SafeDiskWriter::finish() {
                      [](const DirTime& a, const DirTime& b) { return a.depth > b.depth; });
     std::vector<std::pair<std::string, std::string>> failed;
     for (const auto& d : dir_times_) {
+        // Directories keep the time to the microsecond, as the rest of the system does.
+        const auto when = platform::DateTime::from_unix_microseconds(d.seconds * 1000000 + d.nanoseconds / 1000, 0);
         try {
-            core::filetools::set_dir_mtime(dest_ / core::filetools::utf8_to_path(d.name), d.seconds, d.nanoseconds);
+            core::filetools::set_file_mtime(dest_ / core::filetools::utf8_to_path(d.name), when);
         } catch (const fs::filesystem_error& e) {
-            failed.emplace_back(d.name, "Cannot set the modification time: " + reason(e));
+            failed.emplace_back(d.name, "Cannot set the modification time: " + reason(e.code()));
         }
     }
     dir_times_.clear();

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 
+#include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/test_dir.hpp"
 
 namespace core::filetools {
@@ -83,9 +83,7 @@ TEST(NewFileTest, SetsTheModificationTimeExactly) {
         f.set_mtime(c.seconds, c.nanoseconds);
         f.close();
         f.keep();
-        const auto since_epoch = std::chrono::file_clock::to_sys(fs::last_write_time(path)).time_since_epoch();
-        const auto expected = std::chrono::seconds(c.seconds) + std::chrono::nanoseconds(c.nanoseconds);
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch), expected);
+        EXPECT_EQ(get_file_mtime_ns(path), c.seconds * NANOSECONDS_PER_SECOND + c.nanoseconds);
     }
 }
 
