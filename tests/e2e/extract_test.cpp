@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -447,16 +448,19 @@ private:
 // and nearly full 1 MB file systems, for both kinds of archive (the payload is about 3 MB).
 TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
     for (const char* format : {"tar.xz", "7z"}) {
-        Dist dist(tmp_.path() / (std::string("dist-") + format));
-        const auto pack = e2e::run(
-            e2e::with_exe_suffix(KELOPACK),
-            {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE), e2e::utf8(dist.velkor()), "--format", format});
-        ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+        std::optional<Dist> dist;
         for (const bool prefilled : {false, true}) {
             SCOPED_TRACE(std::string(format) + (prefilled ? ", old files fill 600 KB" : ", empty"));
             dest_ = tmp_.path() / (std::string(format) + (prefilled ? "-old" : "-empty"));
             const SmallFileSystem small(dest_);
             if (!small.why_not().empty()) GTEST_SKIP() << "no small file system to fill: " << small.why_not();
+            if (!dist) {
+                dist.emplace(tmp_.path() / (std::string("dist-") + format));
+                const auto pack =
+                    e2e::run(e2e::with_exe_suffix(KELOPACK), {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE),
+                                                              e2e::utf8(dist->velkor()), "--format", format});
+                ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+            }
             // Old versions of the files: the same size, other bytes, so every one is to be replaced.
             std::map<std::string, std::string> before;
             std::int64_t filled = 0;
@@ -469,7 +473,7 @@ TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
                 before[e.path] = old;
                 filled += e.size;
             }
-            const auto run = extract({}, dist.exe());
+            const auto run = extract({}, dist->exe());
             EXPECT_EQ(run.status, 1) << run.out << run.err;
             const auto lines = visible_lines(run.out);
             EXPECT_THAT(lines, Contains(HasSubstr("Failed to decompress: ")));
