@@ -7,13 +7,23 @@
 #include <utility>
 
 #include "Core/FileTools/path_text.hpp"
+#include "Core/interrupt.hpp"
 #include "kelomanager/file_paths.hpp"
 #include "kelomanager/xz_decoding_source.hpp"
 
 namespace kelomanager {
 namespace {
 
+constexpr const char* USER_BREAK_TEXT = "User break";
+
+// libarchive calls this for every chunk, also while it skips a member nobody reads, so a user
+// break is noticed here; it cannot throw through libarchive, so it fails the read and the
+// reader turns that failure into the break.
 la_ssize_t read_xz(archive* a, void* client, const void** buffer) {
+    if (core::interrupt_requested()) {
+        archive_set_error(a, EINTR, "%s", USER_BREAK_TEXT);
+        return ARCHIVE_FATAL;
+    }
     try {
         const auto chunk = static_cast<XzDecodingSource*>(client)->next();
         *buffer = chunk.data();
@@ -42,6 +52,12 @@ ArchiveReader::ArchiveReader(ArchiveReader&&) noexcept = default;
 ArchiveReader& ArchiveReader::operator=(ArchiveReader&&) noexcept = default;
 ArchiveReader::~ArchiveReader() = default;
 
+void ArchiveReader::fail(const std::string& what) {
+    // A read that failed because of a user break is the break, not a damaged archive.
+    core::check_interrupt();
+    throw ArchiveReadError(what + core::filetools::path_to_utf8(path_) + ": " + error_text(archive_.get()));
+}
+
 ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path) {
     std::unique_ptr<XzDecodingSource> source;
     try {
@@ -53,8 +69,7 @@ ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path) {
     ArchiveReader reader(path, std::move(source));
     archive* a = reader.handle();
     archive_read_support_format_tar(a);
-    if (archive_read_open(a, client, nullptr, read_xz, nullptr) != ARCHIVE_OK)
-        throw ArchiveReadError("Cannot open " + core::filetools::path_to_utf8(path) + ": " + error_text(a));
+    if (archive_read_open(a, client, nullptr, read_xz, nullptr) != ARCHIVE_OK) reader.fail("Cannot open ");
     return reader;
 }
 
@@ -62,8 +77,7 @@ ArchiveReader ArchiveReader::open_7z(const std::filesystem::path& path) {
     ArchiveReader reader(path, nullptr);
     archive* a = reader.handle();
     archive_read_support_format_7zip(a);
-    if (archive_read_open_path(a, path, 1 << 16) != ARCHIVE_OK)
-        throw ArchiveReadError("Cannot open " + core::filetools::path_to_utf8(path) + ": " + error_text(a));
+    if (archive_read_open_path(a, path, 1 << 16) != ARCHIVE_OK) reader.fail("Cannot open ");
     return reader;
 }
 
@@ -72,10 +86,24 @@ archive_entry* ArchiveReader::next_entry() {
     const int r = archive_read_next_header(archive_.get(), &entry);
     if (r == ARCHIVE_EOF) return nullptr;
     // A warning (such as a name that cannot be converted to the locale) still gives a usable header.
-    if (r < ARCHIVE_WARN)
-        throw ArchiveReadError("Cannot read " + core::filetools::path_to_utf8(path_) + ": " +
-                               error_text(archive_.get()));
+    if (r < ARCHIVE_WARN) fail("Cannot read ");
     return entry;
+}
+
+std::optional<DataBlock> ArchiveReader::next_block() {
+    // Long members are read in many blocks; each is a point to answer a user break.
+    core::check_interrupt();
+    const void* data = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int r = archive_read_data_block(archive_.get(), &data, &size, &offset);
+    if (r == ARCHIVE_EOF) return std::nullopt;
+    if (r < ARCHIVE_WARN) fail("Cannot read ");
+    if (offset < 0) throw ArchiveReadError("Cannot read " + core::filetools::path_to_utf8(path_) + ": negative offset");
+    // A warning comes with the member's data; the 7z reader warns of a checksum that does not match.
+    return DataBlock{{static_cast<const std::byte*>(data), size},
+                     static_cast<std::uint64_t>(offset),
+                     r == ARCHIVE_OK ? std::string() : error_text(archive_.get())};
 }
 
 std::string ArchiveReader::member_name(archive_entry* entry) {

@@ -1,7 +1,10 @@
 #pragma once
 // Sequential reading of the two archive kinds the manager ships: tar compressed with xz, and 7z.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +21,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// An open archive read member by member, in archive order; closed when destroyed.
+/// A piece of a member's data and where it lies in the member (a gap before it is a hole of
+/// zero bytes). `damage` is not empty when the reader found the member's data damaged (such as
+/// a 7z checksum that does not match): the member is then not to be trusted.
+struct DataBlock {
+    std::span<const std::byte> data;
+    std::uint64_t offset = 0;
+    std::string damage;
+};
+
+/// An open archive read member by member, in archive order; closed when destroyed. Reading
+/// answers a pending user break (core::UserBreak) also inside a long member, and while a
+/// member that is not read is skipped.
 class ArchiveReader {
 public:
     /// A tar archive compressed with xz; the xz data is decoded ahead on other threads.
@@ -33,10 +47,13 @@ public:
     /// The next member's header, or nullptr after the last one. The member's data is
     /// skipped unless read before the next call. Throws ArchiveReadError.
     archive_entry* next_entry();
+    /// The next block of the current member's data, or nullopt at its end; valid until the
+    /// next call. Throws ArchiveReadError.
+    std::optional<DataBlock> next_block();
+    /// The underlying libarchive handle.
+    archive* handle() const { return archive_.get(); }
     /// The member's name with "/" separators and without a leading "./".
     static std::string member_name(archive_entry* entry);
-    /// The underlying libarchive handle, for reading the current member's data.
-    archive* handle() const { return archive_.get(); }
     const std::filesystem::path& path() const { return path_; }
 
 private:
@@ -44,6 +61,7 @@ private:
         void operator()(archive* a) const;
     };
     ArchiveReader(std::filesystem::path path, std::unique_ptr<XzDecodingSource> source);
+    [[noreturn]] void fail(const std::string& what);
 
     std::filesystem::path path_;
     // Declared before the archive so that the archive is freed first.

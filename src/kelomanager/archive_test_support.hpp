@@ -117,13 +117,15 @@ struct Member {
     std::string link;  // target of a link
 };
 
-/// Writes `members` as a tar archive compressed with xz (format "tar.xz") or a 7z archive ("7z").
+/// Writes `members` as a tar archive compressed with xz (format "tar.xz"), a 7z archive ("7z")
+/// or a 7z archive with the data stored as it is ("7z-stored").
 inline void write_archive(const fs::path& path, const std::vector<Member>& members,
                           const std::string& format = "tar.xz") {
     core::app::use_utf8_character_type();  // as kelopack does: names are UTF-8
     const std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
-    if (format == "7z") {
+    if (format.starts_with("7z")) {
         archive_write_set_format_7zip(a.get());
+        if (format == "7z-stored") archive_write_set_format_option(a.get(), "7zip", "compression", "store");
     } else {
         archive_write_set_format_pax_restricted(a.get());
         archive_write_add_filter_xz(a.get());

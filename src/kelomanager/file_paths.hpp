@@ -4,7 +4,6 @@
 #include <filesystem>
 
 struct archive;
-struct archive_entry;
 
 namespace kelomanager {
 
@@ -16,9 +15,5 @@ int archive_read_open_path(archive* a, const std::filesystem::path& path, std::s
 
 /// archive_write_open_filename of `path`.
 int archive_write_open_path(archive* a, const std::filesystem::path& path);
-
-/// Sets the entry's name to `path` in the form the disk writer uses on this platform (bytes
-/// on POSIX, UTF-16 on Windows, never the ANSI code page).
-void set_entry_path(archive_entry* entry, const std::filesystem::path& path);
 
 }  // namespace kelomanager

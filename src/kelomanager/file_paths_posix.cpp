@@ -1,5 +1,4 @@
 #include <archive.h>
-#include <archive_entry.h>
 
 #include "kelomanager/file_paths.hpp"
 
@@ -13,10 +12,6 @@ int archive_read_open_path(archive* a, const std::filesystem::path& path, std::s
 
 int archive_write_open_path(archive* a, const std::filesystem::path& path) {
     return archive_write_open_filename(a, path.c_str());
-}
-
-void set_entry_path(archive_entry* entry, const std::filesystem::path& path) {
-    archive_entry_copy_pathname(entry, path.c_str());
 }
 
 }  // namespace kelomanager

@@ -10,8 +10,9 @@
 
 namespace kelomanager {
 
-void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unordered_set<std::string> wanted,
-                     const MemberBeforeRename& before_rename, const MemberDone& done) {
+void extract_members(ArchiveReader& reader, SafeDiskWriter& writer,
+                     std::unordered_map<std::string, ExpectedContent> wanted, const MemberBeforeRename& before_rename,
+                     const MemberDone& done) {
     std::string archive_error;
     try {
         while (!wanted.empty()) {
@@ -20,20 +21,20 @@ void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unorder
             if (!entry) break;
             const auto it = wanted.find(ArchiveReader::member_name(entry));
             if (it == wanted.end()) continue;
-            const std::string name = *it;
+            const std::string name = it->first;
+            const ExpectedContent expected = std::move(it->second);
             wanted.erase(it);
             std::string error;
             try {
-                writer.write_file(reader.handle(), entry, name, [&](const std::filesystem::path& temp) {
+                writer.write_file(reader, entry, name, &expected, [&](const std::filesystem::path& temp) {
                     if (before_rename) before_rename(name, temp);
                 });
-            } catch (const MemberWriteError& e) {
-                error = e.what();
-            } catch (const std::system_error& e) {
-                error = e.what();
             } catch (const ArchiveReadError& e) {
                 done(name, e.what());
                 throw;
+            } catch (const std::exception& e) {
+                // Any ordinary failure of one member (the disk, the checks, setting its time).
+                error = e.what();
             }
             done(name, error);
         }
@@ -42,28 +43,32 @@ void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unorder
     }
     const std::string missing =
         archive_error.empty() ? "Not found in " + core::filetools::path_to_utf8(reader.path()) : archive_error;
-    for (const auto& name : wanted) done(name, missing);
+    for (const auto& [name, expected] : wanted) done(name, missing);
 }
 
 void extract_all_members(ArchiveReader& reader, SafeDiskWriter& writer, const MemberWritten& done) {
     while (archive_entry* entry = reader.next_entry()) {
         core::check_interrupt();
         const std::string name = ArchiveReader::member_name(entry);
+        const auto type = archive_entry_filetype(entry);
+        // Archives made from inside a directory may hold that directory itself: it is the destination.
+        if (type == AE_IFDIR && (name.empty() || name == ".")) continue;
         std::uintmax_t size = 0;
         std::string error;
         try {
-            switch (archive_entry_filetype(entry)) {
+            switch (type) {
                 case AE_IFDIR: writer.write_directory(entry, name); break;
-                case AE_IFREG: size = writer.write_file(reader.handle(), entry, name); break;
+                case AE_IFREG: size = writer.write_file(reader, entry, name); break;
                 default: error = "Only files and directories are extracted"; break;
             }
-        } catch (const MemberWriteError& e) {
-            error = e.what();
-        } catch (const std::system_error& e) {
+        } catch (const ArchiveReadError&) {
+            throw;
+        } catch (const std::exception& e) {
             error = e.what();
         }
         done(name, size, error);
     }
+    for (const auto& [name, error] : writer.finish()) done(name, 0, error);
 }
 
 }  // namespace kelomanager

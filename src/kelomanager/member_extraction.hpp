@@ -1,30 +1,36 @@
 #pragma once
 // One pass over an archive that writes the wanted members and reports each of them once.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+
+#include "kelomanager/safe_disk_writer.hpp"
 
 namespace kelomanager {
 
 class ArchiveReader;
-class SafeDiskWriter;
 
 /// Called once for each wanted name: `error` is empty when the member was written.
 using MemberDone = std::function<void(const std::string& name, const std::string& error)>;
 /// Called with a wanted member's complete temporary file before it takes its final name.
 using MemberBeforeRename = std::function<void(const std::string& name, const std::filesystem::path& temp_file)>;
 
-/// Reads `reader` once, in archive order, and writes every member whose name is in `wanted`
-/// through `writer`; other members are skipped, and reading stops as soon as every wanted
-/// member is written. A wanted name the archive does not hold, or that could not be read
-/// because the archive is damaged, is reported with an error. `done` is called exactly once
-/// per wanted name. Checks for a user break between members.
-void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, std::unordered_set<std::string> wanted,
-                     const MemberBeforeRename& before_rename, const MemberDone& done);
+/// Reads `reader` once, in archive order, and writes every member whose name is a key of
+/// `wanted` through `writer`, checked against the content given for it; other members are
+/// skipped, and reading stops as soon as every wanted member is written. A wanted name the
+/// archive does not hold, or that could not be read because the archive is damaged, is
+/// reported with an error. `done` is called exactly once per wanted name. A user break
+/// (core::UserBreak) is answered inside members too and ends the pass.
+void extract_members(ArchiveReader& reader, SafeDiskWriter& writer,
+                     std::unordered_map<std::string, ExpectedContent> wanted, const MemberBeforeRename& before_rename,
+                     const MemberDone& done);
 
-/// Writes every member of `reader` (directories and regular files; other kinds are refused)
-/// through `writer`. `done` is called once per member with its name and the size written.
+/// Writes every member of `reader` (directories and regular files; other kinds are refused;
+/// the root directory "." is skipped) through `writer`, then sets the directories' times.
+/// `done` is called once per member with its name and the size written, or an error. Throws
+/// ArchiveReadError when the archive cannot be read any further.
 using MemberWritten = std::function<void(const std::string& name, std::uintmax_t size, const std::string& error)>;
 void extract_all_members(ArchiveReader& reader, SafeDiskWriter& writer, const MemberWritten& done);
 

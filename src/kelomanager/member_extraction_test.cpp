@@ -5,8 +5,12 @@
 
 #include <map>
 
+#include "Core/digest.hpp"
+#include "Core/errors.hpp"
+#include "Core/interrupt.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
+#include "kelomanager/file_info.hpp"
 #include "kelomanager/safe_disk_writer.hpp"
 
 namespace kelomanager {
@@ -17,17 +21,43 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::Member;
 using testing::TempDir;
+using ::testing::UnorderedElementsAre;
 
-std::map<std::string, std::string> extract(const fs::path& archive_path, const fs::path& dest,
-                                           std::unordered_set<std::string> wanted) {
+std::string xxh64(const std::string& content) {
+    const auto digest = core::new_digest(HASH_ALGORITHM);
+    digest->update(content);
+    return digest->hexdigest();
+}
+
+// The names wanted, each with the content the manifest lists for it.
+using Wanted = std::map<std::string, std::string>;
+
+std::unordered_map<std::string, ExpectedContent> expected_contents(const Wanted& wanted) {
+    std::unordered_map<std::string, ExpectedContent> out;
+    for (const auto& [name, content] : wanted) out[name] = {content.size(), xxh64(content)};
+    return out;
+}
+
+std::map<std::string, std::string> extract(const fs::path& archive_path, const fs::path& dest, const Wanted& wanted,
+                                           const MemberBeforeRename& before_rename = {},
+                                           SafeDiskWriter::Leftovers leftovers = SafeDiskWriter::Leftovers::remove) {
     std::map<std::string, std::string> results;
     ArchiveReader reader = ArchiveReader::open_tar_xz(archive_path);
-    SafeDiskWriter writer(dest, false);
-    extract_members(reader, writer, std::move(wanted), {}, [&](const std::string& name, const std::string& error) {
-        EXPECT_FALSE(results.contains(name)) << "reported twice: " << name;
-        results[name] = error;
-    });
+    SafeDiskWriter writer(dest, false, leftovers);
+    extract_members(reader, writer, expected_contents(wanted), before_rename,
+                    [&](const std::string& name, const std::string& error) {
+                        EXPECT_FALSE(results.contains(name)) << "reported twice: " << name;
+                        results[name] = error;
+                    });
     return results;
+}
+
+// Temporary files left anywhere below `root`.
+std::vector<std::string> temporary_files(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& name : testing::list_tree(root))
+        if (name.find(SafeDiskWriter::TEMP_SUFFIX) != std::string::npos) found.push_back(name);
+    return found;
 }
 
 TEST(ExtractMembers, WritesOnlyTheWantedMembersAndReportsEachOnce) {
@@ -39,8 +69,12 @@ TEST(ExtractMembers, WritesOnlyTheWantedMembersAndReportsEachOnce) {
                                               {"sub/deeper/d.txt", "delta"}});
     const fs::path dest = tmp / "dest";
     const fs::path cwd = fs::current_path();
-    const auto results = extract(tmp / "a.tar.xz", dest, {"sub/c.txt", "a.txt", "sub/deeper/d.txt", "nope.txt"});
-    EXPECT_EQ(fs::current_path(), cwd) << "working directory restored";
+    std::vector<fs::path> seen_cwd;
+    const auto results =
+        extract(tmp / "a.tar.xz", dest,
+                {{"sub/c.txt", "gamma"}, {"a.txt", "alpha"}, {"sub/deeper/d.txt", "delta"}, {"nope.txt", "x"}},
+                [&](const std::string&, const fs::path&) { seen_cwd.push_back(fs::current_path()); });
+    EXPECT_THAT(seen_cwd, ElementsAre(cwd, cwd, cwd)) << "relative paths mean the same during extraction";
 
     EXPECT_EQ(results.at("a.txt"), "");
     EXPECT_EQ(results.at("sub/c.txt"), "") << "a leading ./ in the archive is not part of the name";
@@ -52,15 +86,21 @@ TEST(ExtractMembers, WritesOnlyTheWantedMembersAndReportsEachOnce) {
 
 // Names that the Windows ANSI code page of the test machine can also spell: the tar writer that
 // makes the test archive needs them in that form there. Reading and writing them back goes
-// through UTF-8 and UTF-16 only.
-TEST(ExtractMembers, NamesOutsideAsciiAreWrittenAsTheyAreSpelt) {
+// through UTF-8 and UTF-16 only. Names of the longest length a file system allows (255) fit,
+// whatever the temporary name.
+TEST(ExtractMembers, NamesOutsideAsciiAndOfTheLongestLengthAreWrittenAsTheyAreSpelt) {
     const TempDir tmp;
-    testing::write_archive(tmp / "a.tar.xz", {{"dïr/fïlé.txt", "one"}, {"Ünïcode/naïve.txt", "two"}});
+    const std::string longest(255, 'n');
+    testing::write_archive(
+        tmp / "a.tar.xz",
+        {{"dïr/fïlé.txt", "one"}, {"Ünïcode/naïve.txt", "two"}, {longest, "three"}, {"sub/" + longest, "four"}});
     const fs::path dest = tmp / "dest";
-    const auto results = extract(tmp / "a.tar.xz", dest, {"dïr/fïlé.txt", "Ünïcode/naïve.txt"});
-    EXPECT_EQ(results.at("dïr/fïlé.txt"), "");
-    EXPECT_EQ(results.at("Ünïcode/naïve.txt"), "");
-    EXPECT_THAT(testing::list_tree(dest), ElementsAre("dïr/", "dïr/fïlé.txt", "Ünïcode/", "Ünïcode/naïve.txt"));
+    const auto results = extract(
+        tmp / "a.tar.xz", dest,
+        {{"dïr/fïlé.txt", "one"}, {"Ünïcode/naïve.txt", "two"}, {longest, "three"}, {"sub/" + longest, "four"}});
+    for (const auto& [name, error] : results) EXPECT_EQ(error, "") << name;
+    EXPECT_THAT(testing::list_tree(dest), UnorderedElementsAre(longest, "dïr/", "dïr/fïlé.txt", "sub/",
+                                                               "sub/" + longest, "Ünïcode/", "Ünïcode/naïve.txt"));
 }
 
 TEST(ExtractMembers, ReplacesSymbolicLinksInsteadOfFollowingThem) {
@@ -76,7 +116,7 @@ TEST(ExtractMembers, ReplacesSymbolicLinksInsteadOfFollowingThem) {
     if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
     fs::create_directory_symlink(outside, dest / "sub");  // a link where a directory belongs
 
-    const auto results = extract(tmp / "a.tar.xz", dest, {"a.txt", "sub/b.txt"});
+    const auto results = extract(tmp / "a.tar.xz", dest, {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
     EXPECT_EQ(results.at("a.txt"), "");
     EXPECT_EQ(results.at("sub/b.txt"), "");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest / "a.txt")));
@@ -90,22 +130,71 @@ TEST(ExtractMembers, ReplacesSymbolicLinksInsteadOfFollowingThem) {
 
 TEST(ExtractMembers, RefusesMembersThatAreNotPlainFilesBelowTheDestination) {
     const TempDir tmp;
+    const std::string temp_like = ".x" + std::string(SafeDiskWriter::TEMP_SUFFIX);
     testing::write_archive(tmp / "a.tar.xz", {{"../evil.txt", "x"},
                                               {"sub/../../evil2.txt", "x"},
                                               {"link", "", Member::Symlink, "../outside"},
                                               {"hard", "", Member::Hardlink, "a.txt"},
                                               {"dir", "", Member::Dir},
+                                              {temp_like, "x"},
+                                              {".kelomanager.lock", "x"},
                                               {"a.txt", "alpha"}});
     const fs::path dest = tmp / "box/dest";
-    const auto results =
-        extract(tmp / "a.tar.xz", dest, {"../evil.txt", "sub/../../evil2.txt", "link", "hard", "dir", "a.txt"});
+    const auto results = extract(tmp / "a.tar.xz", dest,
+                                 {{"../evil.txt", "x"},
+                                  {"sub/../../evil2.txt", "x"},
+                                  {"link", ""},
+                                  {"hard", ""},
+                                  {"dir", ""},
+                                  {temp_like, "x"},
+                                  {".kelomanager.lock", "x"},
+                                  {"a.txt", "alpha"}});
     EXPECT_THAT(results.at("../evil.txt"), HasSubstr("outside the destination"));
     EXPECT_THAT(results.at("sub/../../evil2.txt"), HasSubstr("outside the destination"));
     EXPECT_THAT(results.at("link"), HasSubstr("Not a regular file"));
     EXPECT_THAT(results.at("hard"), HasSubstr("Not a regular file"));
     EXPECT_THAT(results.at("dir"), HasSubstr("Not a regular file"));
+    EXPECT_THAT(results.at(temp_like), HasSubstr("kept for the manager's own files"));
+    EXPECT_THAT(results.at(".kelomanager.lock"), HasSubstr("kept for the manager's own files"));
     EXPECT_EQ(results.at("a.txt"), "");
     EXPECT_THAT(testing::list_tree(tmp / "box"), ElementsAre("dest/", "dest/a.txt"));
+}
+
+// Each member that cannot be written or does not match the manifest fails alone, with a reason
+// that names what was expected and what was found; its old file stays as it was, nothing is
+// left under a temporary name, and the members after it are still written.
+TEST(ExtractMembers, MemberThatFailsLeavesTheOldFileAndSaysWhy) {
+    struct Case {
+        const char* why;
+        std::string content_in_archive;
+        std::string content_in_manifest;
+        std::string manifest_digest_of;  // the digest the manifest lists: of this text
+        std::string reason;
+    };
+    const std::string big(3 << 20, 'b');  // several blocks of the archive's data
+    const std::vector<Case> cases{
+        {"larger than listed", big, "small", "small", "The manifest lists 5 bytes, the archive holds 3145728"},
+        {"smaller than listed", "abc", "abcdef", "abcdef", "The manifest lists 6 bytes, the archive holds 3"},
+        {"same size, other bytes", "abc", "abd", "abd", "Expected digest " + xxh64("abd") + ", found " + xxh64("abc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const TempDir tmp;
+        testing::write_archive(tmp / "a.tar.xz", {{"sub/f.bin", c.content_in_archive}, {"sub/g.txt", "gamma"}});
+        const fs::path dest = tmp / "dest";
+        testing::write_text(dest / "sub/f.bin", "old");
+        ArchiveReader reader = ArchiveReader::open_tar_xz(tmp / "a.tar.xz");
+        SafeDiskWriter writer(dest, false, SafeDiskWriter::Leftovers::remove);
+        std::map<std::string, std::string> results;
+        extract_members(reader, writer,
+                        {{"sub/f.bin", {c.content_in_manifest.size(), xxh64(c.manifest_digest_of)}},
+                         {"sub/g.txt", {5, xxh64("gamma")}}},
+                        {}, [&](const std::string& name, const std::string& error) { results[name] = error; });
+        EXPECT_EQ(results.at("sub/f.bin"), c.reason);
+        EXPECT_EQ(results.at("sub/g.txt"), "");
+        EXPECT_EQ(testing::read_text(dest / "sub/f.bin"), "old");
+        EXPECT_THAT(temporary_files(dest), ElementsAre());
+    }
 }
 
 TEST(ExtractMembers, DirectoryWhereAFileBelongsFailsAndStays) {
@@ -113,46 +202,89 @@ TEST(ExtractMembers, DirectoryWhereAFileBelongsFailsAndStays) {
     testing::write_archive(tmp / "a.tar.xz", {{"a.txt", "alpha"}, {"b.txt", "beta"}});
     const fs::path dest = tmp / "dest";
     fs::create_directories(dest / "a.txt");
-    const auto results = extract(tmp / "a.tar.xz", dest, {"a.txt", "b.txt"});
-    EXPECT_THAT(results.at("a.txt"), HasSubstr("Cannot move"));
+    const auto results = extract(tmp / "a.tar.xz", dest, {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    EXPECT_THAT(results.at("a.txt"), HasSubstr("Cannot move the temporary file into place: "));
     EXPECT_EQ(results.at("b.txt"), "");
     EXPECT_THAT(testing::list_tree(dest), ElementsAre("a.txt/", "b.txt")) << "no temporary file left behind";
 }
 
-TEST(ExtractMembers, ReplacedFileAppearsOnlyWhenComplete) {
+TEST(ExtractMembers, ReplacedFileAppearsOnlyWhenCompleteAndLeftoversOfKilledRunsGo) {
     const TempDir tmp;
     testing::write_archive(tmp / "a.tar.xz", {{"sub/a.txt", "new content"}});
     const fs::path dest = tmp / "dest";
     testing::write_text(dest / "sub/a.txt", "old");
-    testing::write_text(dest / "sub" / (".a.txt" + std::string(SafeDiskWriter::TEMP_SUFFIX)), "left by a killed run");
+    const std::string suffix(SafeDiskWriter::TEMP_SUFFIX);
+    testing::write_text(dest / "sub" / (".a.txt" + suffix), "left by a killed run of an earlier version");
+    testing::write_text(dest / "sub" / (".0123456789abcdef.7" + suffix), "left by a killed run");
+    testing::write_text(dest / "sub" / ("keep" + suffix), "not one of ours: no leading dot");
 
-    ArchiveReader reader = ArchiveReader::open_tar_xz(tmp / "a.tar.xz");
-    SafeDiskWriter writer(dest, false);
     std::string seen_final, seen_temp;
-    extract_members(
-        reader, writer, {"sub/a.txt"},
-        [&](const std::string&, const fs::path& temp) {
+    const auto results =
+        extract(tmp / "a.tar.xz", dest, {{"sub/a.txt", "new content"}}, [&](const std::string&, const fs::path& temp) {
             seen_final = testing::read_text(dest / "sub/a.txt");
-            seen_temp = testing::read_text(dest / temp);
-        },
-        [](const std::string&, const std::string& error) { EXPECT_EQ(error, ""); });
+            seen_temp = testing::read_text(temp);
+            EXPECT_EQ(temp.parent_path(), dest / "sub") << "beside its final place";
+            EXPECT_LE(temp.filename().string().size(), 64u) << "short whatever the name";
+        });
+    EXPECT_EQ(results.at("sub/a.txt"), "");
     EXPECT_EQ(seen_final, "old") << "the final name keeps the old file until the new one is complete";
     EXPECT_EQ(seen_temp, "new content");
     EXPECT_EQ(testing::read_text(dest / "sub/a.txt"), "new content");
+    EXPECT_THAT(testing::list_tree(dest), ElementsAre("sub/", "sub/a.txt", "sub/keep" + suffix));
+}
+
+// Two writers (as two runs without the destination's lock would be) into one directory:
+// neither touches the other's file.
+TEST(ExtractMembers, TwoWritersNeverShareATemporaryFile) {
+    const TempDir tmp;
+    testing::write_archive(tmp / "first.tar.xz", {{"a.txt", "first"}});
+    testing::write_archive(tmp / "second.tar.xz", {{"a.txt", "second"}});
+    const fs::path dest = tmp / "dest";
+    constexpr auto keep = SafeDiskWriter::Leftovers::keep;
+    std::map<std::string, std::string> inner;
+    const auto outer = extract(
+        tmp / "first.tar.xz", dest, {{"a.txt", "first"}},
+        [&](const std::string&, const fs::path&) {
+            inner = extract(tmp / "second.tar.xz", dest, {{"a.txt", "second"}}, {}, keep);
+        },
+        keep);
+    EXPECT_EQ(inner.at("a.txt"), "");
+    EXPECT_EQ(outer.at("a.txt"), "");
+    EXPECT_EQ(testing::read_text(dest / "a.txt"), "first") << "the run that finished last";
+    EXPECT_THAT(testing::list_tree(dest), ElementsAre("a.txt"));
+}
+
+// A user break is answered within a member, not only between members; the member's temporary
+// file goes and its old file stays.
+TEST(ExtractMembers, UserBreakInsideAMemberLeavesNothingBehind) {
+    const TempDir tmp;
+    testing::write_archive(tmp / "a.tar.xz", {{"sub/a.txt", "new"}});
+    const fs::path dest = tmp / "dest";
+    testing::write_text(dest / "sub/a.txt", "old");
+    ArchiveReader reader = ArchiveReader::open_tar_xz(tmp / "a.tar.xz");
+    archive_entry* entry = reader.next_entry();
+    ASSERT_NE(entry, nullptr);
+    SafeDiskWriter writer(dest, false, SafeDiskWriter::Leftovers::remove);
+    core::set_interrupt_requested(true);
+    EXPECT_THROW(writer.write_file(reader, entry, "sub/a.txt"), core::UserBreak);
+    const bool still_pending = core::interrupt_requested();
+    core::set_interrupt_requested(false);
+    EXPECT_FALSE(still_pending) << "the break is answered once";
+    EXPECT_EQ(testing::read_text(dest / "sub/a.txt"), "old");
     EXPECT_THAT(testing::list_tree(dest), ElementsAre("sub/", "sub/a.txt"));
 }
 
 TEST(ExtractMembers, DamagedArchiveReportsTheUnreadMembersWithoutThrowing) {
     const TempDir tmp;
     std::vector<Member> members;
-    std::unordered_set<std::string> wanted;
+    Wanted wanted;
     // Incompressible, so that the cut falls after the first decoded chunks.
     std::mt19937 random(7);
     std::string content(64 * 1024, '\0');
     for (int i = 0; i < 40; ++i) {
         for (char& c : content) c = static_cast<char>(random());
         members.emplace_back("f" + std::to_string(i), content);
-        wanted.insert("f" + std::to_string(i));
+        wanted["f" + std::to_string(i)] = content;
     }
     testing::write_archive(tmp / "a.tar.xz", members);
     const std::string whole = testing::read_text(tmp / "a.tar.xz");
@@ -162,8 +294,7 @@ TEST(ExtractMembers, DamagedArchiveReportsTheUnreadMembersWithoutThrowing) {
     ASSERT_EQ(results.size(), 40u);
     EXPECT_EQ(results.at("f0"), "");
     EXPECT_THAT(results.at("f39"), HasSubstr("unexpected end of input"));
-    for (const auto& name : testing::list_tree(tmp / "dest"))
-        EXPECT_EQ(name.find(SafeDiskWriter::TEMP_SUFFIX), std::string::npos) << name;
+    EXPECT_THAT(temporary_files(tmp / "dest"), ElementsAre());
 }
 
 TEST(ExtractMembers, ReadOnlyDestinationFailsEveryMember) {
@@ -173,21 +304,25 @@ TEST(ExtractMembers, ReadOnlyDestinationFailsEveryMember) {
     fs::create_directories(dest);
     fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
     if (std::ofstream(dest / "probe")) GTEST_SKIP() << "permissions do not bind this user";
-    const auto results = extract(tmp / "a.tar.xz", dest, {"a.txt", "sub/b.txt"});
+    const auto results = extract(tmp / "a.tar.xz", dest, {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
     EXPECT_NE(results.at("a.txt"), "");
     EXPECT_NE(results.at("sub/b.txt"), "");
 }
 
 TEST(ExtractAllMembers, Writes7zFilesAndDirectoriesAndRefusesLinks) {
     const TempDir tmp;
-    testing::write_archive(
-        tmp / "a.7z",
-        {{"d", "", Member::Dir}, {"d/a.txt", "alpha"}, {"link", "", Member::Symlink, "/etc"}, {"b.txt", "beta"}}, "7z");
+    testing::write_archive(tmp / "a.7z",
+                           {{".", "", Member::Dir},  // the directory the archive was made in: the destination itself
+                            {"d", "", Member::Dir},
+                            {"d/a.txt", "alpha"},
+                            {"link", "", Member::Symlink, "/etc"},
+                            {"b.txt", "beta"}},
+                           "7z");
     const fs::path dest = tmp / "dest";
     std::map<std::string, std::pair<std::uintmax_t, std::string>> results;
     {
         ArchiveReader reader = ArchiveReader::open_7z(tmp / "a.7z");
-        SafeDiskWriter writer(dest, true);
+        SafeDiskWriter writer(dest, true, SafeDiskWriter::Leftovers::remove);
         extract_all_members(reader, writer,
                             [&](const std::string& name, std::uintmax_t size, const std::string& error) {
                                 results[name] = {size, error};
@@ -196,6 +331,7 @@ TEST(ExtractAllMembers, Writes7zFilesAndDirectoriesAndRefusesLinks) {
     EXPECT_EQ(results.at("d/a.txt"), std::make_pair(std::uintmax_t{5}, std::string()));
     EXPECT_EQ(results.at("b.txt"), std::make_pair(std::uintmax_t{4}, std::string()));
     EXPECT_THAT(results.at("link").second, HasSubstr("Only files and directories"));
+    EXPECT_FALSE(results.contains(".") || results.contains("")) << "the root is no member of its own";
     EXPECT_THAT(testing::list_tree(dest), ElementsAre("b.txt", "d/", "d/a.txt"));
     EXPECT_EQ(fs::last_write_time(dest / "d").time_since_epoch(),
               fs::last_write_time(dest / "b.txt").time_since_epoch())

@@ -3,150 +3,211 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <random>
 #include <system_error>
 
+#include "Core/FileTools/file_times.hpp"
+#include "Core/FileTools/make_dirs_below.hpp"
+#include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/replace_file.hpp"
+#include "Core/digest.hpp"
+#include "fmt/format.h"
 #include "kelomanager/archive_reader.hpp"
-#include "kelomanager/file_paths.hpp"
+#include "kelomanager/destination_lock.hpp"
+#include "kelomanager/file_info.hpp"
 
 namespace kelomanager {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr int SECURE_FLAGS = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                             ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
-                             // removes a symbolic link that stands where a directory belongs
-                             ARCHIVE_EXTRACT_UNLINK;
-
-std::string error_text(archive* a) {
-    const char* text = archive_error_string(a);
-    return text ? text : "unknown error";
+// The system's reason alone ("No space left on device"), without the library's wrapping.
+std::string reason(const std::error_code& ec) {
+    std::string text = ec.message();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
 }
 
-// Names come from manifests and archives; only plain relative names below the destination pass.
-void check_name(const std::string& name) {
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Names come from manifests and archives; only plain relative names below the destination
+// pass, and none that the manager keeps for itself there.
+std::vector<std::string> split_name(const std::string& name) {
     if (name.empty()) throw MemberWriteError("Empty member name");
     if (name.front() == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
         throw MemberWriteError("Refusing to write outside the destination: " + name);
+    std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view part(name.data() + start, end - start);
+        std::string part = name.substr(start, end - start);
         if (part.empty() || part == "." || part == "..")
             throw MemberWriteError("Refusing to write outside the destination: " + name);
+        parts.push_back(std::move(part));
         start = end + 1;
     }
+    if (SafeDiskWriter::is_temp_name(parts.back()) ||
+        (parts.size() == 1 && equals_ignoring_ascii_case(parts.back(), LOCK_FILE_NAME)))
+        throw MemberWriteError("The name is kept for the manager's own files: " + name);
+    return parts;
 }
 
-struct EntryFree {
-    void operator()(archive_entry* e) const { archive_entry_free(e); }
-};
+// 64 random bits, so that no two runs (nor two writers of one run) share temporary names.
+std::string random_run_id() {
+    std::random_device device;
+    const std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    return fmt::format("{:016x}", bits);
+}
 
-// Removes the temporary file unless the member was renamed into place.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(fs::path path) : path_(std::move(path)) {}
-    ~TempFileGuard() {
-        if (!committed_) {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    void commit() { committed_ = true; }
-
-private:
-    fs::path path_;
-    bool committed_ = false;
-};
+std::string size_mismatch(std::uint64_t expected, std::uint64_t found) {
+    return fmt::format("Expected {} bytes, found {}", expected, found);
+}
 
 }  // namespace
 
-void SafeDiskWriter::WriterFree::operator()(archive* a) const { archive_write_free(a); }
-
-std::string SafeDiskWriter::temp_name(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return "." + name + TEMP_SUFFIX;
-    return name.substr(0, slash + 1) + "." + name.substr(slash + 1) + TEMP_SUFFIX;
+bool SafeDiskWriter::is_temp_name(std::string_view filename) {
+    return filename.size() > TEMP_SUFFIX.size() + 1 && filename.front() == '.' && filename.ends_with(TEMP_SUFFIX);
 }
 
-SafeDiskWriter::SafeDiskWriter(const fs::path& dest, bool restore_times)
-    : previous_dir_(fs::current_path()), writer_(archive_write_disk_new()) {
-    if (!writer_) throw std::runtime_error("Cannot allocate an archive writer");
-    archive_write_disk_set_options(writer_.get(), SECURE_FLAGS | (restore_times ? ARCHIVE_EXTRACT_TIME : 0));
-    fs::create_directories(dest);
-    // The secure checks refuse absolute names, so members are written relative to the destination.
-    fs::current_path(dest);
+SafeDiskWriter::SafeDiskWriter(fs::path dest, bool restore_times, Leftovers leftovers)
+    : dest_(std::move(dest)), restore_times_(restore_times), leftovers_(leftovers), run_id_(random_run_id()) {
+    fs::create_directories(dest_);
 }
 
-SafeDiskWriter::~SafeDiskWriter() {
-    // Closing applies the deferred directory attributes; it must happen inside the destination.
-    writer_.reset();
+void SafeDiskWriter::remove_leftovers(const fs::path& dir) {
+    // A failure to remove a leftover only leaves it.
     std::error_code ec;
-    fs::current_path(previous_dir_, ec);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (!is_temp_name(core::filetools::path_to_utf8(it->path().filename()))) continue;
+        if (fs::is_directory(it->symlink_status(entry_ec))) continue;
+        fs::remove(it->path(), entry_ec);
+    }
 }
 
-std::uintmax_t SafeDiskWriter::write_file(archive* reader, archive_entry* entry, const std::string& name,
-                                          const BeforeRename& before_rename) {
-    check_name(name);
+fs::path SafeDiskWriter::prepare_directory(const std::vector<std::string>& parts) {
+    // Every component is looked at again for each member: a link put in meanwhile is replaced.
+    try {
+        core::filetools::make_dirs_below(dest_, parts);
+    } catch (const fs::filesystem_error& e) {
+        throw MemberWriteError("Cannot create directory " + core::filetools::path_to_utf8(e.path1()) + ": " +
+                               reason(e.code()));
+    }
+    fs::path dir = dest_;
+    std::string key;
+    for (const auto& part : parts) {
+        dir /= core::filetools::utf8_to_path(part);
+        key += part + "/";
+    }
+    if (leftovers_ == Leftovers::remove && swept_.insert(key).second) remove_leftovers(dir);
+    return dir;
+}
+
+fs::path SafeDiskWriter::next_temp_path(const fs::path& dir) {
+    // Short, whatever the length of the final name, so that every name the system allows can be written.
+    return dir / ("." + run_id_ + "." + std::to_string(temp_count_++) + std::string(TEMP_SUFFIX));
+}
+
+std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* entry, const std::string& name,
+                                          const ExpectedContent* expected, const BeforeRename& before_rename) {
+    std::vector<std::string> parts = split_name(name);
     if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr)
         throw MemberWriteError("Not a regular file in the archive");
-    const std::string temp = temp_name(name);
-    // Names are UTF-8 text; on Windows a path made straight from a std::string would read it
-    // in the ANSI code page.
-    const fs::path temp_path = core::filetools::utf8_to_path(temp);
-    const std::unique_ptr<archive_entry, EntryFree> out(archive_entry_clone(entry));
-    if (!out) throw MemberWriteError("Out of memory");
-    set_entry_path(out.get(), temp_path);
-    archive_entry_set_perm(out.get(), archive_entry_perm(entry) & 0777);
+    // A member that announces another size than the manifest's is not read at all.
+    if (expected && archive_entry_size_is_set(entry) &&
+        static_cast<std::uint64_t>(archive_entry_size(entry)) != expected->size)
+        throw MemberWriteError(fmt::format("The manifest lists {} bytes, the archive holds {}", expected->size,
+                                           archive_entry_size(entry)));
+    const std::string filename = parts.back();
+    parts.pop_back();
+    const fs::path dir = prepare_directory(parts);
+    const fs::path final_path = dir / core::filetools::utf8_to_path(filename);
 
-    archive* w = writer_.get();
-    if (archive_write_header(w, out.get()) < ARCHIVE_WARN) {
-        const std::string text = error_text(w);
-        archive_write_finish_entry(w);
-        throw MemberWriteError(text);
+    const unsigned mode = static_cast<unsigned>(archive_entry_perm(entry) & 0777);
+    std::optional<core::filetools::NewFile> file;
+    try {
+        file.emplace(next_temp_path(dir), mode ? mode : 0644);
+    } catch (const fs::filesystem_error& e) {
+        throw MemberWriteError("Cannot create a temporary file in " + core::filetools::path_to_utf8(dir) + ": " +
+                               reason(e.code()));
     }
-    TempFileGuard guard(temp_path);
-    std::uintmax_t written = 0;
-    for (;;) {
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        const int r = archive_read_data_block(reader, &block, &size, &offset);
-        if (r == ARCHIVE_EOF) break;
-        if (r < ARCHIVE_WARN) {
-            archive_write_finish_entry(w);
-            throw ArchiveReadError(error_text(reader));
+    const auto digest = expected ? core::new_digest(HASH_ALGORITHM) : nullptr;
+    std::uint64_t written = 0;
+    const auto append = [&](std::span<const std::byte> data) {
+        if (expected && data.size() > expected->size - written)
+            throw MemberWriteError(
+                fmt::format("The archive holds more than the {} bytes the manifest lists", expected->size));
+        if (digest) digest->update(data);
+        try {
+            file->write(data);
+        } catch (const fs::filesystem_error& e) {
+            throw MemberWriteError("Write failed: " + reason(e.code()));
         }
-        if (archive_write_data_block(w, block, size, offset) < ARCHIVE_WARN) {
-            const std::string text = error_text(w);
-            archive_write_finish_entry(w);
-            throw MemberWriteError(text);
-        }
-        written += size;
+        written += data.size();
+    };
+    while (const auto block = reader.next_block()) {
+        if (block->offset < written) throw MemberWriteError("The archive's data of this member overlap");
+        // A hole of a sparse member: zeros, written out, so that the file is whole on every system.
+        static const std::array<std::byte, 65536> zeros{};
+        while (written < block->offset)
+            append(std::span(zeros).first(
+                static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), block->offset - written))));
+        append(block->data);
+        if (!block->damage.empty()) throw MemberWriteError("Damaged data in the archive: " + block->damage);
     }
-    if (archive_write_finish_entry(w) < ARCHIVE_WARN) throw MemberWriteError(error_text(w));
-    if (before_rename) before_rename(temp);
+    if (expected) {
+        if (written != expected->size) throw MemberWriteError(size_mismatch(expected->size, written));
+        const std::string found = digest->hexdigest();
+        if (found != expected->digest)
+            throw MemberWriteError("Expected digest " + expected->digest + ", found " + found);
+    }
+    try {
+        if (restore_times_ && archive_entry_mtime_is_set(entry))
+            file->set_mtime(archive_entry_mtime(entry), static_cast<std::uint32_t>(archive_entry_mtime_nsec(entry)));
+        file->close();
+    } catch (const fs::filesystem_error& e) {
+        throw MemberWriteError("Write failed: " + reason(e.code()));
+    }
+    if (before_rename) before_rename(file->path());
     std::error_code ec;
-    core::filetools::replace_file(temp_path, core::filetools::utf8_to_path(name), ec);
-    if (ec) throw MemberWriteError("Cannot move " + temp + " to " + name + ": " + ec.message());
-    guard.commit();
+    core::filetools::replace_file(file->path(), final_path, ec);
+    if (ec) throw MemberWriteError("Cannot move the temporary file into place: " + reason(ec));
+    file->keep();
     return written;
 }
 
 void SafeDiskWriter::write_directory(archive_entry* entry, const std::string& name) {
-    check_name(name);
-    const std::unique_ptr<archive_entry, EntryFree> out(archive_entry_clone(entry));
-    if (!out) throw MemberWriteError("Out of memory");
-    set_entry_path(out.get(), core::filetools::utf8_to_path(name));
-    archive_entry_set_perm(out.get(), archive_entry_perm(entry) & 0777);
-    archive* w = writer_.get();
-    const int r = archive_write_header(w, out.get());
-    const std::string text = r < ARCHIVE_WARN ? error_text(w) : std::string();
-    archive_write_finish_entry(w);
-    if (r < ARCHIVE_WARN) throw MemberWriteError(text);
+    const std::vector<std::string> parts = split_name(name);
+    prepare_directory(parts);
+    if (restore_times_ && archive_entry_mtime_is_set(entry))
+        dir_times_.push_back({name, parts.size(), archive_entry_mtime(entry),
+                              static_cast<std::uint32_t>(archive_entry_mtime_nsec(entry))});
+}
+
+std::vector<std::pair<std::string, std::string>> SafeDiskWriter::finish() {
+    // Writing into a directory changes its time, so the times are set last, children first.
+    std::stable_sort(dir_times_.begin(), dir_times_.end(),
+                     [](const DirTime& a, const DirTime& b) { return a.depth > b.depth; });
+    std::vector<std::pair<std::string, std::string>> failed;
+    for (const auto& d : dir_times_) {
+        // Directories keep the time to the microsecond, as the rest of the system does.
+        const auto when = platform::DateTime::from_unix_microseconds(d.seconds * 1000000 + d.nanoseconds / 1000, 0);
+        try {
+            core::filetools::set_file_mtime(dest_ / core::filetools::utf8_to_path(d.name), when);
+        } catch (const fs::filesystem_error& e) {
+            failed.emplace_back(d.name, "Cannot set the modification time: " + reason(e.code()));
+        }
+    }
+    dir_times_.clear();
+    return failed;
 }
 
 }  // namespace kelomanager

@@ -1,10 +1,13 @@
 #include "kelomanager/seven_zip_extractor.hpp"
 
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "Core/FileTools/path_text.hpp"
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
+#include "kelomanager/destination_lock.hpp"
 #include "kelomanager/extract.hpp"
 #include "kelomanager/extract_log.hpp"
 #include "kelomanager/format_in_lines.hpp"
@@ -15,31 +18,48 @@
 namespace kelomanager {
 namespace fs = std::filesystem;
 
-void extract_7z(const fs::path& archive_path, const fs::path& dest, const UpdateProgressCallback& listener) {
+void extract_7z(const fs::path& archive_path, const fs::path& dest, const UpdateProgressCallback& listener,
+                const FileInfos& expected) {
     const auto log = extract_logger();
     ArchiveReader reader = ArchiveReader::open_7z(archive_path);
+    const auto lock = lock_destination(dest);
     std::vector<std::string> failed;
+    std::unordered_set<std::string> reported;
+    const auto fail = [&](const std::string& name, const std::string& error) {
+        log.error("%s", "Error extracting " + name + ": " + error);
+        failed.push_back(name);
+        reported.insert(name);
+    };
+    // Files the archive could not give are a failure, never a success: each one the manifest
+    // expects and that was not written is listed.
+    const auto fail_unwritten = [&](const std::string& error) {
+        for (const auto& [path, info] : expected)
+            if (!reported.contains(path.str())) fail(path.str(), error);
+    };
     listener(ExtractEvent::PrepareStart);
+    std::optional<SafeDiskWriter> writer;
     try {
-        SafeDiskWriter writer(dest, true);
-        extract_all_members(reader, writer,
-                            [&](const std::string& name, std::uintmax_t size, const std::string& error) {
-                                if (!error.empty()) {
-                                    log.error("%s", "Error extracting " + name + ": " + error);
-                                    failed.push_back(name);
-                                    return;
-                                }
-                                listener(ExtractEvent::FileWritten, static_cast<std::int64_t>(size));
-                            });
-    } catch (const ArchiveReadError& e) {
-        log.error("%s", "Error extracting " + core::filetools::path_to_utf8(archive_path) + ": " + e.what());
-        failed.push_back(core::filetools::path_to_utf8(archive_path));
+        writer.emplace(dest, true, lock ? SafeDiskWriter::Leftovers::remove : SafeDiskWriter::Leftovers::keep);
     } catch (const std::system_error& e) {
-        log.error("%s", "Error extracting into " + core::filetools::path_to_utf8(dest) + ": " + e.what());
-        failed.push_back(core::filetools::path_to_utf8(dest));
+        const std::string error = "Cannot create the destination: " + e.code().message();
+        fail_unwritten(error);
+        if (failed.empty()) fail(core::filetools::path_to_utf8(dest), error);
+    }
+    if (writer) {
+        try {
+            extract_all_members(reader, *writer,
+                                [&](const std::string& name, std::uintmax_t size, const std::string& error) {
+                                    if (!error.empty()) return fail(name, error);
+                                    reported.insert(name);
+                                    listener(ExtractEvent::FileWritten, static_cast<std::int64_t>(size));
+                                });
+        } catch (const ArchiveReadError& e) {
+            fail_unwritten(e.what());
+            // Without a manifest to name what is missing, the archive itself is what failed.
+            if (failed.empty()) fail(core::filetools::path_to_utf8(archive_path), e.what());
+        }
     }
     listener(ExtractEvent::PostProcess);
-    // Files the archive could not give are a failure, never a success.
     if (!failed.empty()) {
         const std::string text = format_in_lines("Failed to decompress:", failed, ":", DISPLAY_LIMIT, "file");
         log.error("%s", text);
@@ -53,7 +73,7 @@ void extract_7z_with_progress(const fs::path& archive_path, const fs::path& dest
     platform::term::ProgressSettings settings;
     settings.transient = true;
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
-    extract_7z(archive_path, dest, UpdateProgressCallback(bar.advance_function()));
+    extract_7z(archive_path, dest, UpdateProgressCallback(bar.advance_function()), manifest.binaries);
 }
 
 }  // namespace kelomanager

@@ -1,12 +1,12 @@
 #include "kelomanager/tar_xz_extractor.hpp"
 
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
+#include "kelomanager/destination_lock.hpp"
 #include "kelomanager/extract.hpp"
 #include "kelomanager/extract_log.hpp"
 #include "kelomanager/file_check.hpp"
@@ -27,7 +27,8 @@ void expect_readable(const fs::path& archive_path) {
     if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
 }
 
-void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total) {
+void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
+                SafeDiskWriter::Leftovers leftovers) {
     const auto log = extract_logger();
     log.info("Decompressing %s", archive_path);
     platform::term::ProgressSettings settings;
@@ -35,25 +36,34 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
 
     std::unordered_map<std::string, const FileInfo*> wanted_info;
-    std::unordered_set<std::string> wanted;
+    std::unordered_map<std::string, ExpectedContent> wanted;
     for (const auto& [path, info] : bad) {
         wanted_info.emplace(path.str(), &info);
-        wanted.insert(path.str());
+        wanted.emplace(path.str(), ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash});
     }
+    // Each failed member gets one record with its reason; the final check lists it.
     const auto done = [&](const std::string& name, const std::string& error) {
         if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
         bar.advance(wanted_info.at(name)->size);
     };
-    std::unique_ptr<SafeDiskWriter> writer;
+    const auto fail_all = [&](const std::string& error) {
+        for (const auto& [name, expected] : wanted) done(name, error);
+    };
+    std::optional<SafeDiskWriter> writer;
     try {
-        writer = std::make_unique<SafeDiskWriter>(dest, false);
+        writer.emplace(dest, false, leftovers);
     } catch (const std::system_error& e) {
-        for (const auto& name : wanted) done(name, e.what());
-        return;
+        return fail_all("Cannot create the destination: " + e.code().message());
     }
-    ArchiveReader reader = ArchiveReader::open_tar_xz(archive_path);
+    std::optional<ArchiveReader> reader;
+    try {
+        reader.emplace(ArchiveReader::open_tar_xz(archive_path));
+    } catch (const ArchiveReadError& e) {
+        // Damage at the very start of the data: nothing can be extracted, which the list tells.
+        return fail_all(e.what());
+    }
     extract_members(
-        reader, *writer, std::move(wanted),
+        *reader, *writer, std::move(wanted),
         [&](const std::string& name, const fs::path& temp) { set_file_mtime(temp, wanted_info.at(name)->mtime); },
         done);
 }
@@ -62,13 +72,16 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
 
 std::size_t extract_tar_xz(const fs::path& archive_path, const fs::path& dest, const ArchiveManifest& manifest) {
     expect_readable(archive_path);
+    // From the first check to the last, so that no other run changes what this one checks.
+    const auto lock = lock_destination(dest);
     const FileInfos bad = files_to_be_decompressed(manifest.binaries, dest);
     if (bad.empty()) return 0;
 
     std::int64_t total = 0;
     for (const auto& [path, info] : bad) total += info.size;
     inform(std::to_string(bad.size()) + " files (" + std::to_string(total) + " bytes) to be decompressed.");
-    decompress(archive_path, dest, bad, total);
+    decompress(archive_path, dest, bad, total,
+               lock ? SafeDiskWriter::Leftovers::remove : SafeDiskWriter::Leftovers::keep);
 
     const FileInfos still_bad = files_to_be_decompressed(bad, dest);
     if (!still_bad.empty()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,19 @@ std::string lzma_message(lzma_ret ret) {
         case LZMA_DATA_ERROR: return "compressed data is corrupt";
         case LZMA_BUF_ERROR: return "unexpected end of input";
         default: return "internal error " + std::to_string(static_cast<int>(ret));
+    }
+}
+
+// Up to a buffer of the file: the count (0 only at its end), or SIZE_MAX with errno on an error.
+// A signal meant for the program (Ctrl+C) may land on this thread and interrupt a read; that is
+// no error of the file, so the read is repeated.
+std::size_t read_some(std::FILE* file, std::vector<std::uint8_t>& buffer) {
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+        if (!std::ferror(file)) return n;
+        if (errno != EINTR) return SIZE_MAX;
+        std::clearerr(file);
+        if (n > 0) return n;
     }
 }
 
@@ -78,6 +92,7 @@ void XzDecodingSource::run(std::FILE* raw) noexcept {
 void XzDecodingSource::decode(std::FILE* file) {
     lzma_stream stream = LZMA_STREAM_INIT;
     lzma_mt mt{};
+    // Without LZMA_FAIL_FAST the decoder gives out all the data before an error first.
     mt.flags = LZMA_CONCATENATED;
     mt.threads = threads_;
     mt.timeout = 0;
@@ -91,6 +106,19 @@ void XzDecodingSource::decode(std::FILE* file) {
     lzma_action action = LZMA_RUN;
     std::size_t buffer = 0;
     bool have_buffer = false;
+    // Passes the filled part of the current buffer to the reader (or returns an empty one).
+    const auto hand_on = [&] {
+        const std::size_t filled = buffers_[buffer].size() - stream.avail_out;
+        {
+            const std::lock_guard lock(mutex_);
+            if (filled)
+                ready_.emplace_back(buffer, filled);
+            else
+                free_.push_back(buffer);
+        }
+        changed_.notify_all();
+        have_buffer = false;
+    };
     for (;;) {
         if (!have_buffer) {
             std::unique_lock lock(mutex_);
@@ -103,26 +131,25 @@ void XzDecodingSource::decode(std::FILE* file) {
             stream.avail_out = buffers_[buffer].size();
         }
         if (stream.avail_in == 0 && action == LZMA_RUN) {
-            const std::size_t n = std::fread(input.data(), 1, input.size(), file);
-            if (std::ferror(file)) throw std::runtime_error("Cannot read the xz file");
+            const std::size_t n = read_some(file, input);
+            if (n == SIZE_MAX) {
+                hand_on();
+                throw std::runtime_error("Cannot read the xz file: " + std::generic_category().message(errno));
+            }
             stream.next_in = input.data();
             stream.avail_in = n;
             if (n == 0) action = LZMA_FINISH;
         }
         const lzma_ret ret = lzma_code(&stream, action);
         const bool end = ret == LZMA_STREAM_END;
-        if (ret != LZMA_OK && !end) throw std::runtime_error("Cannot decompress the xz file: " + lzma_message(ret));
+        if (ret != LZMA_OK && !end) {
+            // Everything decoded before the damage is good to the reader: members that lie
+            // wholly before it can still be extracted.
+            hand_on();
+            throw std::runtime_error("Cannot decompress the xz file: " + lzma_message(ret));
+        }
         if (stream.avail_out == 0 || end) {
-            const std::size_t filled = buffers_[buffer].size() - stream.avail_out;
-            {
-                const std::lock_guard lock(mutex_);
-                if (filled)
-                    ready_.emplace_back(buffer, filled);
-                else
-                    free_.push_back(buffer);
-            }
-            changed_.notify_all();
-            have_buffer = false;
+            hand_on();
             if (end) return;
         }
     }

@@ -33,8 +33,8 @@ public:
     XzDecodingSource& operator=(const XzDecodingSource&) = delete;
 
     /// The next chunk of decompressed data; empty at the end of the data. The chunk stays
-    /// valid until the next call. Throws std::runtime_error when the file cannot be read or
-    /// is not valid xz data.
+    /// valid until the next call. When the file cannot be read or is damaged, every byte
+    /// decoded before the damage is handed out first; then this throws std::runtime_error.
     std::span<const std::byte> next();
 
     /// Number of threads liblzma was allowed to use.

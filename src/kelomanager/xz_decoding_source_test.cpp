@@ -51,23 +51,37 @@ TEST(XzDecodingSource, DecodesSingleBlockMultiBlockAndConcatenatedFiles) {
     }
 }
 
-TEST(XzDecodingSource, DamagedInputIsAnErrorNotAShortRead) {
+// Damage is an error, never a short read; but every byte decoded before the damage is handed
+// out first, so that the members lying wholly before it can still be extracted.
+TEST(XzDecodingSource, DamagedInputIsAnErrorAfterEverythingBeforeIt) {
     const TempDir dir;
-    const std::string data = sample_data(1 << 20);
+    const std::string data = sample_data(3 * XzDecodingSource::CHUNK_SIZE + 777);
     const std::string good = testing::xz_compress(data, 65536);
 
-    std::string flipped = good;
-    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
+    std::string late_flip = good;
+    late_flip[good.size() - 200] = static_cast<char>(late_flip[good.size() - 200] ^ 0x55);
     struct Case {
         const char* why;
         std::string bytes;
+        std::size_t at_least;  // bytes handed out before the error
     };
-    for (const Case& c : {Case{"truncated in the middle", good.substr(0, good.size() / 2)},
-                          Case{"truncated before the index", good.substr(0, good.size() - 20)},
-                          Case{"a flipped byte", flipped}, Case{"not xz at all", std::string(1000, 'x')}}) {
+    for (const Case& c : {Case{"stream footer cut", good.substr(0, good.size() - 12), data.size()},
+                          Case{"index and footer cut", good.substr(0, good.size() - 60), data.size()},
+                          Case{"garbage after the stream", good + "garbage!", data.size()},
+                          Case{"a flipped byte in the last block", late_flip, data.size() - 2 * 65536},
+                          Case{"truncated in the middle", good.substr(0, good.size() / 2), data.size() / 2 - 2 * 65536},
+                          Case{"not xz at all", std::string(1000, 'x'), 0}}) {
+        SCOPED_TRACE(c.why);
         testing::write_text(dir / "bad.xz", c.bytes);
         XzDecodingSource source(dir / "bad.xz");
-        EXPECT_THROW(read_all(source), std::runtime_error) << c.why;
+        std::string out;
+        try {
+            for (auto chunk = source.next(); !chunk.empty(); chunk = source.next())
+                out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error&) {}
+        EXPECT_GE(out.size(), c.at_least);
+        EXPECT_TRUE(data.starts_with(out)) << "what is handed out is the data";
     }
     EXPECT_THROW(XzDecodingSource(dir / "missing.xz"), std::system_error);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Runs a built program as a user would and captures what it does.
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,5 +60,41 @@ std::filesystem::path with_exe_suffix(const std::filesystem::path& program);
 
 /// Splits text into lines at "\n" (a final "\n" gives no empty last line).
 std::vector<std::string> lines(const std::string& text);
+
+/// A program started in the background, so that a test can act while it runs. Its standard
+/// input is empty; its outputs are collected as they come.
+class Background {
+public:
+    /// Whether this system starts programs so and can send them a user break (POSIX only: a
+    /// Windows console event cannot reach a program whose outputs are pipes).
+    static bool supported();
+    /// Starts `program` as run() does; throws std::runtime_error where not supported().
+    Background(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const RunOptions& options = {});
+    /// Ends a program still running, and waits for it.
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    /// Reads the outputs until standard output holds `text` (true) or the program has closed
+    /// it (false).
+    bool wait_for_output(const std::string& text);
+    /// Sends the user break that Ctrl+C sends.
+    void interrupt();
+    /// Reads the rest of the outputs and waits for the program to end.
+    RunResult wait();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// Mounts a file system of `bytes` bytes on the empty directory `dir`, seen only by this test
+/// process and the programs it starts (a mount namespace of its own, entered for good). Returns
+/// an empty text when mounted, else why it cannot be (no right to mount, Windows).
+std::string mount_small_filesystem(const std::filesystem::path& dir, std::uint64_t bytes);
+
+/// Unmounts what mount_small_filesystem() mounted on `dir`.
+void unmount(const std::filesystem::path& dir);
 
 }  // namespace e2e

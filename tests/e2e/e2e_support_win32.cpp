@@ -190,4 +190,23 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
     return result;
 }
 
+struct Background::State {};
+
+bool Background::supported() { return false; }
+
+Background::Background(const std::filesystem::path&, const std::vector<std::string>&, const RunOptions&) {
+    throw std::runtime_error("programs are not started in the background on Windows");
+}
+
+Background::~Background() = default;
+bool Background::wait_for_output(const std::string&) { return false; }
+void Background::interrupt() {}
+RunResult Background::wait() { return {}; }
+
+std::string mount_small_filesystem(const std::filesystem::path&, std::uint64_t) {
+    return "a test cannot mount a file system of its own on Windows";
+}
+
+void unmount(const std::filesystem::path&) {}
+
 }  // namespace e2e

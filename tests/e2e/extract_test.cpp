@@ -3,15 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <lzma.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "Core/FileTools/lock_file.hpp"
 #include "e2e_support.hpp"
 
 namespace {
@@ -403,6 +407,214 @@ TEST_F(Extract, DamagedArchiveEndsInTheFailureList) {
     EXPECT_THAT(visible_lines(run.out), Not(Contains(HasSubstr("Binaries extracted successfully."))));
     for (const auto& entry : fs::recursive_directory_iterator(dest_))
         EXPECT_EQ(entry.path().filename().string().find(".kelo-partial"), std::string::npos) << entry.path();
+}
+
+// The names that are neither the manifest's file nor, when `before` has it, the file that
+// was there before the run; and the temporary files left anywhere.
+std::vector<std::string> wrong_or_temporary_files(const fs::path& dest, const std::vector<Entry>& entries,
+                                                  const std::map<std::string, std::string>& before = {}) {
+    std::vector<std::string> wrong;
+    for (const auto& e : entries) {
+        if (!fs::exists(dest / e.path)) continue;
+        const std::string content = read_text(dest / e.path);
+        const auto old = before.find(e.path);
+        if (content != read_text(DEMO_TREE / e.path) && (old == before.end() || content != old->second))
+            wrong.push_back(e.path);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dest))
+        if (e2e::utf8(entry.path().filename()).ends_with(".kelo-partial")) wrong.push_back(e2e::utf8(entry.path()));
+    return wrong;
+}
+
+// A small file system of its own for the destination, unmounted before the test's directory goes.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const fs::path& dir) : dir_(dir) {
+        fs::create_directories(dir_);
+        why_not_ = e2e::mount_small_filesystem(dir_, 1 << 20);
+    }
+    ~SmallFileSystem() {
+        if (why_not_.empty()) e2e::unmount(dir_);
+    }
+    const std::string& why_not() const { return why_not_; }
+
+private:
+    fs::path dir_;
+    std::string why_not_;
+};
+
+// A full disk fails the files that do not fit, each with its reason, and never leaves a wrong
+// file under a final name: a file that was there stays as it was, or is the manifest's. Empty
+// and nearly full 1 MB file systems, for both kinds of archive (the payload is about 3 MB).
+TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
+    for (const char* format : {"tar.xz", "7z"}) {
+        std::optional<Dist> dist;
+        for (const bool prefilled : {false, true}) {
+            SCOPED_TRACE(std::string(format) + (prefilled ? ", old files fill 600 KB" : ", empty"));
+            dest_ = tmp_.path() / (std::string(format) + (prefilled ? "-old" : "-empty"));
+            const SmallFileSystem small(dest_);
+            if (!small.why_not().empty()) GTEST_SKIP() << "no small file system to fill: " << small.why_not();
+            if (!dist) {
+                dist.emplace(tmp_.path() / (std::string("dist-") + format));
+                const auto pack =
+                    e2e::run(e2e::with_exe_suffix(KELOPACK), {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE),
+                                                              e2e::utf8(dist->velkor()), "--format", format});
+                ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+            }
+            // Old versions of the files: the same size, other bytes, so every one is to be replaced.
+            std::map<std::string, std::string> before;
+            std::int64_t filled = 0;
+            for (const auto& e : entries_) {
+                if (!prefilled || filled + e.size > 600 * 1024) break;
+                const std::string old(static_cast<std::size_t>(e.size), 'o');
+                fs::create_directories((dest_ / e.path).parent_path());
+                write_text(dest_ / e.path, old);
+                ASSERT_EQ(read_text(dest_ / e.path), old);
+                before[e.path] = old;
+                filled += e.size;
+            }
+            const auto run = extract({}, dist->exe());
+            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            const auto lines = visible_lines(run.out);
+            EXPECT_THAT(lines, Contains(HasSubstr("Failed to decompress: ")));
+            EXPECT_THAT(lines, Not(Contains(HasSubstr("Binaries extracted successfully."))));
+            EXPECT_THAT(wrong_or_temporary_files(dest_, entries_, before), ::testing::IsEmpty());
+        }
+    }
+}
+
+// Damage in the xz data loses only the files it touches: all that decoded before it and match
+// the manifest stay, the rest are listed (status 1, never an abnormal end).
+TEST_F(Extract, DamagedXzDataKeepsEveryFileDecodedBeforeIt) {
+    const std::string bytes = read_text(DEMO_PAYLOAD / "Ostrel.tar.xz");
+    std::string early_flip = bytes;
+    early_flip[200] = static_cast<char>(early_flip[200] ^ 0x55);
+    struct Case {
+        const char* why;
+        std::string archive;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"the stream footer cut", bytes.substr(0, bytes.size() - 12), 0},
+          Case{"garbage after the stream", bytes + "garbage", 0}, Case{"a byte flipped at the start", early_flip, 1}}) {
+        SCOPED_TRACE(c.why);
+        Dist dist(tmp_.path() / ("dist-" + std::to_string(c.status) + "-" + std::to_string(c.archive.size())));
+        fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        write_text(dist.velkor() / "Ostrel.tar.xz", c.archive);
+        fs::remove_all(dest_);
+        const auto run = extract({}, dist.exe());
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        const auto lines = visible_lines(run.out);
+        if (c.status == 0) {
+            EXPECT_THAT(lines, Contains("    Binaries extracted successfully."));
+            expect_matches_manifest(entries_);
+        } else {
+            EXPECT_THAT(lines, Contains(HasSubstr("Failed to decompress: ")));
+            EXPECT_THAT(wrong_or_temporary_files(dest_, entries_), ::testing::IsEmpty());
+        }
+    }
+}
+
+// An archive that is slow to read through: a.txt, then an unlisted member of 4 GiB of zeros
+// (256 concatenated xz streams of 16 MiB each, so it costs little to make), then z.txt.
+std::string slow_archive(const std::string& a_txt, const std::string& z_txt) {
+    const auto header = [](const std::string& name, std::uint64_t size) {
+        std::string h(512, '\0');
+        const auto put = [&](std::size_t at, const std::string& text) { h.replace(at, text.size(), text); };
+        put(0, name);
+        put(100, "0000644");
+        put(108, "0000000");
+        put(116, "0000000");
+        char octal[13];
+        std::snprintf(octal, sizeof octal, "%011llo", static_cast<unsigned long long>(size));
+        put(124, octal);
+        put(136, "14000000000");
+        put(148, "        ");
+        h[156] = '0';
+        put(257, "ustar");
+        put(263, "00");
+        unsigned sum = 0;
+        for (const char ch : h) sum += static_cast<unsigned char>(ch);
+        std::snprintf(octal, sizeof octal, "%06o", sum);
+        put(148, octal);
+        return h;
+    };
+    const auto padded = [](std::string data) { return data.append((512 - data.size() % 512) % 512, '\0'); };
+    const auto xz = [](const std::string& data) {
+        std::string out(lzma_stream_buffer_bound(data.size()), '\0');
+        std::size_t written = 0;
+        const lzma_ret r =
+            lzma_easy_buffer_encode(0, LZMA_CHECK_CRC32, nullptr, reinterpret_cast<const std::uint8_t*>(data.data()),
+                                    data.size(), reinterpret_cast<std::uint8_t*>(out.data()), &written, out.size());
+        EXPECT_EQ(r, LZMA_OK);
+        out.resize(written);
+        return out;
+    };
+    constexpr std::uint64_t chunk = 16 << 20;
+    constexpr int chunks = 256;
+    std::string archive = xz(header("a.txt", a_txt.size()) + padded(a_txt) + header("zeros.bin", chunk * chunks));
+    const std::string zeros = xz(std::string(chunk, '\0'));
+    for (int i = 0; i < chunks; ++i) archive += zeros;
+    archive += xz(header("z.txt", z_txt.size()) + padded(z_txt) + std::string(1024, '\0'));
+    return archive;
+}
+
+// Ctrl+C while the archive is being read ends the run at once with "User break" and status 1,
+// leaving no temporary file; the next run completes.
+TEST_F(Extract, CtrlCDuringDecompressionEndsTheRunAndTheNextCompletes) {
+    if (!e2e::Background::supported()) GTEST_SKIP() << "a test cannot send Ctrl+C to a program here (Windows)";
+    const fs::path tree = tmp_.path() / "tree";
+    fs::create_directories(tree);
+    write_text(tree / "a.txt", "first file\n");
+    write_text(tree / "z.txt", "last file\n");
+    Dist dist(tmp_.path() / "dist");
+    const auto pack = e2e::run(e2e::with_exe_suffix(KELOPACK),
+                               {e2e::utf8(KELOPACK), "archive", e2e::utf8(tree), e2e::utf8(dist.velkor())});
+    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    const fs::path archive = dist.velkor() / "Ostrel.tar.xz";
+    const std::string packed = read_text(archive);
+    write_text(archive, slow_archive("first file\n", "last file\n"));
+
+    e2e::Background first(dist.exe(), {e2e::utf8(dist.exe()), "extract", e2e::utf8(dest_)});
+    ASSERT_TRUE(first.wait_for_output("to be decompressed."));
+    first.interrupt();
+    const auto interrupted = first.wait();
+    EXPECT_EQ(interrupted.status, 1) << interrupted.out << interrupted.err;
+    EXPECT_THAT(visible_lines(interrupted.out), Contains("User break"));
+    EXPECT_FALSE(fs::exists(dest_ / "z.txt")) << "the run ended before the end of the archive";
+    EXPECT_THAT(wrong_or_temporary_files(dest_, {}), ::testing::IsEmpty());
+
+    write_text(archive, packed);
+    const auto next = extract({}, dist.exe());
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_EQ(read_text(dest_ / "a.txt"), "first file\n");
+    EXPECT_EQ(read_text(dest_ / "z.txt"), "last file\n");
+}
+
+// A run waits while another holds the destination, answers Ctrl+C while it waits, and goes on
+// once the other run is done. The test takes the lock as another run would.
+TEST_F(Extract, SecondRunWaitsForTheDestinationAndAnswersCtrlCMeanwhile) {
+    if (!e2e::Background::supported()) GTEST_SKIP() << "a test cannot send Ctrl+C to a program here (Windows)";
+    auto other_run = core::filetools::LockFile::try_lock(dest_ / ".kelomanager.lock");
+    ASSERT_TRUE(other_run.has_value());
+    const std::vector<std::string> args{e2e::utf8(e2e::kelomanager_exe()), "extract", e2e::utf8(dest_)};
+    const std::string waiting = "Waiting for another run that is extracting to " + e2e::utf8(dest_) + "...";
+    {
+        e2e::Background given_up(e2e::kelomanager_exe(), args);
+        ASSERT_TRUE(given_up.wait_for_output(waiting));
+        given_up.interrupt();
+        const auto r = given_up.wait();
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_THAT(visible_lines(r.out), Contains("User break"));
+        EXPECT_THAT(visible_lines(r.out), Not(Contains(HasSubstr("Checking existing files..."))));
+    }
+    e2e::Background patient(e2e::kelomanager_exe(), args);
+    ASSERT_TRUE(patient.wait_for_output(waiting));
+    other_run.reset();
+    const auto r = patient.wait();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(visible_lines(r.out), Contains("    Binaries extracted successfully."));
+    expect_matches_manifest(entries_);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "Core/FileTools/new_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Core/FileTools/file_times.hpp"
+#include "Core/FileTools/test_dir.hpp"
+
+namespace core::filetools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::span<const std::byte> bytes(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
+
+// Nothing that already has the name is opened, followed or replaced.
+TEST(NewFileTest, IsCreatedOnlyWhereNothingIs) {
+    TestDir dir;
+    const auto file = dir.write("file", "keep");
+    fs::create_directory(dir.path() / "dir");
+    std::vector<fs::path> taken{file, dir.path() / "dir"};
+    std::error_code no_links;
+    fs::create_symlink(dir.path() / "target", dir.path() / "dangling", no_links);  // a link to nothing yet
+    if (!no_links) taken.push_back(dir.path() / "dangling");
+    for (const auto& path : taken) {
+        SCOPED_TRACE(path.filename().string());
+        try {
+            NewFile f(path);
+            ADD_FAILURE() << "opened";
+            f.keep();
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.code(), std::errc::file_exists) << e.what();
+            EXPECT_EQ(e.path1(), path);
+        }
+    }
+    EXPECT_EQ(read_text(file), "keep");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "dir"));
+    EXPECT_FALSE(fs::exists(dir.path() / "target")) << "not created through the link";
+}
+
+TEST(NewFileTest, IsRemovedUnlessKept) {
+    TestDir dir;
+    {
+        NewFile dropped(dir.path() / "dropped");
+        dropped.write(bytes("never seen"));
+        dropped.close();
+    }
+    {
+        NewFile failed(dir.path() / "failed");
+        failed.write(bytes("partial"));  // left open, as when an error unwinds the writer
+    }
+    {
+        NewFile kept(dir.path() / "kept");
+        kept.write(bytes("first "));
+        kept.write(bytes("second"));
+        kept.close();
+        kept.keep();
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "dropped"));
+    EXPECT_FALSE(fs::exists(dir.path() / "failed"));
+    EXPECT_EQ(read_text(dir.path() / "kept"), "first second");
+}
+
+// Times before and after the epoch, with fractions of a second kept to the 100 ns Windows stores.
+TEST(NewFileTest, SetsTheModificationTimeExactly) {
+    TestDir dir;
+    struct Case {
+        std::int64_t seconds;
+        std::uint32_t nanoseconds;
+    };
+    for (const Case& c : {Case{1500000000, 123456700}, Case{0, 0}, Case{-86400 * 365, 999999900}}) {
+        SCOPED_TRACE(c.seconds);
+        const fs::path path = dir.path() / ("t" + std::to_string(c.seconds));
+        NewFile f(path);
+        f.write(bytes("x"));
+        f.set_mtime(c.seconds, c.nanoseconds);
+        f.close();
+        f.keep();
+        EXPECT_EQ(get_file_mtime_ns(path), c.seconds * NANOSECONDS_PER_SECOND + c.nanoseconds);
+    }
+}
+
+}  // namespace
+}  // namespace core::filetools

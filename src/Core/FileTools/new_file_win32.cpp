@@ -1,0 +1,61 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "Core/FileTools/filetime_win32.hpp"
+#include "Core/FileTools/new_file.hpp"
+
+namespace core::filetools {
+
+namespace {
+[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, DWORD error) {
+    throw std::filesystem::filesystem_error(what, path,
+                                            std::error_code(static_cast<int>(error), std::system_category()));
+}
+HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+}  // namespace
+
+NewFile::NewFile(std::filesystem::path path, unsigned /*mode*/) : path_(std::move(path)) {
+    // CREATE_NEW fails on any existing name, a link included; nobody else may open the file
+    // while it is being written.
+    const HANDLE h =
+        ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot create file", path_, ::GetLastError());
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+NewFile::~NewFile() {
+    if (handle_ != -1) ::CloseHandle(as_handle(handle_));
+    if (!keep_) ::DeleteFileW(path_.c_str());
+}
+
+void NewFile::write(std::span<const std::byte> data) {
+    while (!data.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size(), 0x40000000));
+        DWORD written = 0;
+        if (!::WriteFile(as_handle(handle_), data.data(), want, &written, nullptr))
+            throw_file_error("cannot write file", path_, ::GetLastError());
+        if (written == 0) throw_file_error("cannot write file", path_, ERROR_DISK_FULL);
+        data = data.subspan(written);
+    }
+}
+
+void NewFile::set_mtime(std::int64_t seconds, std::uint32_t nanoseconds) {
+    const auto mtime = detail::to_filetime(seconds, nanoseconds);
+    if (!mtime) throw_file_error("cannot set file time", path_, ERROR_INVALID_PARAMETER);
+    if (!::SetFileTime(as_handle(handle_), nullptr, nullptr, &*mtime))
+        throw_file_error("cannot set file time", path_, ::GetLastError());
+}
+
+void NewFile::close() {
+    if (handle_ == -1) return;
+    const HANDLE h = as_handle(handle_);
+    handle_ = -1;
+    if (!::CloseHandle(h)) throw_file_error("cannot close file", path_, ::GetLastError());
+}
+
+}  // namespace core::filetools
