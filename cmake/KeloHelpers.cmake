@@ -64,7 +64,8 @@ function(kelo_area target)
   endif()
   if(KELO_TESTS AND test_sources)
     add_executable(${target}_tests ${test_sources})
-    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main kelo_warnings)
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} kelo_test_support GTest::gmock GTest::gtest_main
+      kelo_warnings)
     target_compile_definitions(${target}_tests PRIVATE
       KELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "Core/App/program_location.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "Platform/Dirs/executable_path.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(ResourcePathTest, ChildProbe) {
 TEST_F(ResourcePathTest, StartedThroughPathAndASymbolicLink) {
     if (std::getenv("KELO_RESOURCE_PROBE") != nullptr) GTEST_SKIP();
     const fs::path self = *platform::dirs::running_executable_path();
-    filetools::TestDir dir;
+    test_support::TempDir dir;
     std::error_code no_links;
     fs::create_symlink(self, dir.path() / "kelo-probe", no_links);
     if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";

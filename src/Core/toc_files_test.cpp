@@ -7,15 +7,15 @@
 #include <sstream>
 
 #include "Core/FileTools/path_text.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/json.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core {
 namespace {
 
 namespace fs = std::filesystem;
 using filetools::RelPath;
-using filetools::TestDir;
+using test_support::TempDir;
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -31,7 +31,7 @@ Toc sorted(Toc toc) {
 }
 
 TEST(TocFilesTest, GatherFiles) {
-    TestDir dir;
+    TempDir dir;
     const fs::path root = dir.path() / "root";
     dir.write("root/a.yaml", "");
     dir.write("root/.hidden.yaml", "");
@@ -72,7 +72,7 @@ TEST(TocFilesTest, FilesPlacedIn) {
 }
 
 TEST(TocFilesTest, WriteAndReadBack) {
-    TestDir dir;
+    TempDir dir;
     const fs::path file = dir.path() / "toc.json";
     const fs::path source = filetools::utf8_to_path("/src/data/caf\xc3\xa9.yaml");
     const Toc one{{source, RelPath("config")}};
@@ -101,7 +101,7 @@ TEST(TocFilesTest, WriteAndReadBack) {
 }
 
 TEST(TocFilesTest, ReadFailures) {
-    TestDir dir;
+    TempDir dir;
     EXPECT_THROW(read_toc_file(dir.path() / "missing.json"), fs::filesystem_error);
     EXPECT_THROW(read_toc_file(dir.write("bad.json", "[[\"a\", \"b\"]")), json::ParseError);
     for (const char* text : {"{}", "[[\"a\"]]", "[[\"a\", \"b\", \"c\"]]", "[[\"a\", 1]]", "[\"a\"]"}) {

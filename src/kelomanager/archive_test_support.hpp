@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,32 +18,14 @@
 
 #include "Core/App/utf8_locale.hpp"
 #include "kelomanager/file_paths.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelomanager::testing {
 
 namespace fs = std::filesystem;
 
-/// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("kelo-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+/// The tests' own temporary directory, removed with its contents.
+using test_support::TempDir;
 
 inline void write_text(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -62,16 +43,6 @@ inline std::string read_text(const fs::path& path) {
 inline void shell(const std::string& command) {
     const int rc = std::system(command.c_str());
     ASSERT_EQ(rc, 0) << command;
-}
-
-/// Whether a command-line tool answers `probe` (such as "xz --version") with success; tests that
-/// check our output with another tool skip those checks where it is missing (Windows).
-inline bool tool_available(const std::string& probe) {
-    const fs::path sink = fs::temp_directory_path() / "kelo-tool-probe";
-    const bool found = std::system((probe + " > \"" + sink.string() + "\" 2>&1").c_str()) == 0;
-    std::error_code ec;
-    fs::remove(sink, ec);
-    return found;
 }
 
 /// `data` compressed to the xz format, in one block (`block_size` 0, as a single-threaded

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Core/FileTools/file_hash.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "kelomanager/archive_test_support.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelomanager {
 namespace {
@@ -74,7 +74,7 @@ TEST(FilesToBeDecompressed, FindsEveryKindOfBadFileInManifestOrder) {
 // check looks at what is there first and opens regular files only. The kernel's own record of
 // opens shows whether it did.
 TEST(FilesToBeDecompressed, NeverOpensWhatIsNotARegularFile) {
-    const core::filetools::TestDir dest;
+    const ::test_support::TempDir dest;
     const fs::path fifo = dest.path() / "bin/tool.exe";
     fs::create_directories(fifo.parent_path());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Core/FileTools/file_times.hpp"
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelomanager {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // range (the C run-time on Windows: 1970 to 3000). Outside what the system and the file system
 // hold, the time is refused with its reason, never set to another one.
 TEST(SetFileMtime, NaiveLocalTimesAreSetOrRefusedNeverShifted) {
-    const core::filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     const auto file = dir.write("f", "x");
     const platform::DateTime cases[] = {
         {2024, 6, 1, 12, 0, 0, 250000, std::nullopt}, {1960, 6, 1, 12, 0, 0, 0, std::nullopt},

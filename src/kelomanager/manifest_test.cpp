@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Core/FileTools/path_text.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "Platform/Json/json_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelomanager {
 namespace {
@@ -217,7 +217,7 @@ TEST(Manifest, FilesRoundTripAndMissingFileIsAnError) {
 
 // The errors of a file that does not hold a manifest name the file.
 TEST(Manifest, ErrorsOfAFileNameIt) {
-    const core::filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     const auto named = "Invalid manifest file " + core::filetools::path_to_utf8(dir.path() / "m.json") + ": ";
     dir.write("m.json", "{\"app_name\": ");
     try {

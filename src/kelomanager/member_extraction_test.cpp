@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "Core/digest.hpp"
 #include "Core/errors.hpp"
@@ -12,6 +13,7 @@
 #include "kelomanager/archive_test_support.hpp"
 #include "kelomanager/file_info.hpp"
 #include "kelomanager/safe_disk_writer.hpp"
+#include "support/unprivileged.hpp"
 
 namespace kelomanager {
 namespace {
@@ -297,13 +299,15 @@ TEST(ExtractMembers, DamagedArchiveReportsTheUnreadMembersWithoutThrowing) {
     EXPECT_THAT(temporary_files(tmp / "dest"), ElementsAre());
 }
 
+// Root writes into a read-only directory regardless: as root, the test runs as "nobody".
 TEST(ExtractMembers, ReadOnlyDestinationFailsEveryMember) {
+    KELO_RUN_UNPRIVILEGED();
     const TempDir tmp;
     testing::write_archive(tmp / "a.tar.xz", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
     const fs::path dest = tmp / "dest";
     fs::create_directories(dest);
     fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
-    if (std::ofstream(dest / "probe")) GTEST_SKIP() << "permissions do not bind this user";
+    if (std::ofstream(dest / "probe")) GTEST_SKIP() << "a read-only directory takes new files here (Windows)";
     const auto results = extract(tmp / "a.tar.xz", dest, {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
     EXPECT_NE(results.at("a.txt"), "");
     EXPECT_NE(results.at("sub/b.txt"), "");

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string_view>
+
 #include "kelomanager/archive_test_support.hpp"
+#include "support/process_resources.hpp"
 
 namespace kelomanager {
 namespace {
@@ -86,13 +90,26 @@ TEST(XzDecodingSource, DamagedInputIsAnErrorAfterEverythingBeforeIt) {
     EXPECT_THROW(XzDecodingSource(dir / "missing.xz"), std::system_error);
 }
 
+// Six chunks of output and four buffers: a source abandoned at once or after one chunk has a
+// decoder waiting for a free buffer, which the destructor must wake, join and close.
 TEST(XzDecodingSource, StopsCleanlyWhenAbandonedEarly) {
     const TempDir dir;
-    testing::write_text(dir / "many.xz", testing::xz_compress(sample_data(6 * XzDecodingSource::CHUNK_SIZE), 65536));
+    const std::string data = sample_data(6 * XzDecodingSource::CHUNK_SIZE);
+    testing::write_text(dir / "many.xz", testing::xz_compress(data, 65536));
+    const auto before = test_support::process_resources();
     for (int i = 0; i < 20; ++i) {
         XzDecodingSource source(dir / "many.xz");
-        if (i % 2) (void)source.next();
+        if (i % 2) {
+            const auto chunk = source.next();
+            ASSERT_FALSE(chunk.empty());
+            EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()) ==
+                        std::string_view(data).substr(0, chunk.size()))
+                << "the first chunk is the start of the data";
+        }
     }
+    EXPECT_EQ(test_support::process_resources(), before) << "every thread joined and the file closed (Linux)";
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::remove(dir / "many.xz", ec)) << "no handle keeps the file (Windows): " << ec.message();
 }
 
 }  // namespace

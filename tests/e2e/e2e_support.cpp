@@ -1,28 +1,8 @@
 #include "e2e_support.hpp"
 
-#include <random>
-#include <stdexcept>
-
 namespace e2e {
 
 std::filesystem::path kelomanager_exe() { return KELO_KELOMANAGER_EXE; }
-
-TempDir::TempDir() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = std::filesystem::temp_directory_path() / ("kelo-e2e-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(candidate)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a temporary directory");
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 std::string utf8(const std::filesystem::path& path) {
     const auto text = path.u8string();

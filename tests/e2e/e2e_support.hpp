@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace e2e {
 
 struct RunResult {
@@ -36,18 +38,8 @@ bool is_posix();
 /// The manager as laid out by the build.
 std::filesystem::path kelomanager_exe();
 
-/// A fresh empty directory under the system's temporary directory, removed on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+/// The tests' own temporary directory, removed with its contents.
+using test_support::TempDir;
 
 /// A path as UTF-8 text (path::string() uses the ANSI code page on Windows).
 std::string utf8(const std::filesystem::path& path);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "e2e_support.hpp"
+#include "support/required_tool.hpp"
 
 namespace {
 
@@ -13,7 +15,6 @@ using e2e::RunResult;
 
 const std::string BOLD = "\x1b[1m";
 const std::string RESET = "\x1b[0m";
-const std::filesystem::path SCRIPT = "/usr/bin/script";
 
 RunOptions console_env(std::map<std::string, std::optional<std::string>> extra = {}) {
     RunOptions options;
@@ -27,13 +28,11 @@ RunOptions console_env(std::map<std::string, std::optional<std::string>> extra =
     return options;
 }
 
-// Whether pseudo-terminal runs are possible: script(1) exists on POSIX systems only (under wine,
-// "/usr/bin/script" names the host's file through drive Z:, which cannot run it).
-bool has_terminal_runner() { return e2e::is_posix() && std::filesystem::exists(SCRIPT); }
-
-// Runs a command line on a pseudo-terminal; what the terminal showed comes back as `out`.
+// Runs a command line on a pseudo-terminal made by script(1), which the test requires first
+// (POSIX systems only); what the terminal showed comes back as `out`.
 RunResult run_on_terminal(const std::string& command_line) {
-    return e2e::run(SCRIPT, {"script", "-qec", command_line, "/dev/null"}, console_env());
+    return e2e::run(test_support::check_tool("script").path, {"script", "-qec", command_line, "/dev/null"},
+                    console_env());
 }
 
 std::filesystem::path progress_bench() {
@@ -62,16 +61,14 @@ TEST(Echo, QuietNopWritesNothing) {
 }
 
 TEST(Echo, NopWritesDoingNothingInBoldOnATerminal) {
-    if (!has_terminal_runner()) GTEST_SKIP() << "needs script(1) for a pseudo-terminal (POSIX only)";
-    if (!std::filesystem::exists(SCRIPT)) GTEST_SKIP() << "no script(1) to make a pseudo-terminal";
+    KELO_REQUIRE_TOOL("script");
     const RunResult result = run_on_terminal(e2e::utf8(e2e::kelomanager_exe()) + " n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, BOLD + "Doing nothing" + RESET + "\r\n");
 }
 
 TEST(Progress, OnATerminalTheBarIsIndentedRedrawnInPlaceAndRemovedWhenTransient) {
-    if (!has_terminal_runner()) GTEST_SKIP() << "needs script(1) for a pseudo-terminal (POSIX only)";
-    if (!std::filesystem::exists(SCRIPT)) GTEST_SKIP() << "no script(1) to make a pseudo-terminal";
+    KELO_REQUIRE_TOOL("script");
     ASSERT_TRUE(std::filesystem::exists(progress_bench())) << "build the progress_bench target";
     const RunResult result = run_on_terminal(e2e::utf8(progress_bench()) + " show 40");
     ASSERT_EQ(result.status, 0) << result.out;
@@ -89,8 +86,7 @@ TEST(Progress, OnATerminalTheBarIsIndentedRedrawnInPlaceAndRemovedWhenTransient)
 }
 
 TEST(Progress, OnATerminalALastingBarStaysInItsFinalState) {
-    if (!has_terminal_runner()) GTEST_SKIP() << "needs script(1) for a pseudo-terminal (POSIX only)";
-    if (!std::filesystem::exists(SCRIPT)) GTEST_SKIP() << "no script(1) to make a pseudo-terminal";
+    KELO_REQUIRE_TOOL("script");
     ASSERT_TRUE(std::filesystem::exists(progress_bench())) << "build the progress_bench target";
     const RunResult result = run_on_terminal(e2e::utf8(progress_bench()) + " show 7 lasting");
     ASSERT_EQ(result.status, 0) << result.out;
@@ -108,9 +104,15 @@ TEST(Progress, CapturedOutputOfANonTerminalRunHoldsNoControlSequences) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = e2e::lines(result.out);
     ASSERT_EQ(lines.size(), 3u) << result.out;
-    EXPECT_TRUE(lines[1].starts_with("    Decompressing... ")) << lines[1];
-    EXPECT_TRUE(lines[1].ends_with("100% 0:00:00")) << lines[1];
-    EXPECT_EQ(lines[1].find('\x1b'), std::string::npos) << "the bar line is plain";
+    // The program takes its times from the real clock, which a run from outside cannot set, and a
+    // busy machine may take a second or more for the bar: the elapsed-time column is checked for
+    // its form, then compared as "H:MM:SS"; everything else on the 80 columns is exact.
+    static const std::regex elapsed(" [0-9]+:[0-5][0-9]:[0-5][0-9]$");
+    EXPECT_TRUE(std::regex_search(lines[1], elapsed)) << lines[1];
+    std::string full_bar;
+    for (int i = 0; i < 44; ++i) full_bar += "\u2501";  // ━
+    EXPECT_EQ(std::regex_replace(lines[1], elapsed, " H:MM:SS"), "    Decompressing...   " + full_bar + " 100% H:MM:SS")
+        << "the bar line is plain and complete";
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // payloads the tests pack themselves.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <lzma.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,7 @@
 
 #include "Core/FileTools/lock_file.hpp"
 #include "e2e_support.hpp"
+#include "support/required_tool.hpp"
 
 namespace {
 
@@ -42,13 +45,11 @@ void write_text(const fs::path& path, const std::string& text) {
 
 void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-// Whether a command-line tool answers `probe` with success (the checking tools are missing on Windows).
-bool tool_available(const std::string& probe) {
-    const fs::path sink = fs::temp_directory_path() / "kelo-e2e-tool-probe";
-    const bool found = std::system((probe + " > \"" + e2e::utf8(sink) + "\" 2>&1").c_str()) == 0;
-    std::error_code ec;
-    fs::remove(sink, ec);
-    return found;
+// The XXH64 digest as the manifest writes it: 16 lowercase hexadecimal digits.
+std::string xxh64_hex(const std::string& data) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(XXH64(data.data(), data.size(), 0)));
+    return text;
 }
 
 std::string quoted(const fs::path& path) { return "'" + e2e::utf8(path) + "'"; }
@@ -155,20 +156,16 @@ protected:
         return e2e::run(exe, args, run_options);
     }
 
-    // Every file matches the manifest: content (that of the packed tree, and its digest by
-    // xxhsum where that tool is installed), size, and the time to the microsecond.
+    // Every file matches the manifest: content (that of the packed tree, and the manifest's
+    // digest by the reference XXH64 library), size, and the time to the microsecond.
     void expect_matches_manifest(const std::vector<Entry>& entries) {
-        std::string sums;
         for (const auto& e : entries) {
-            sums += e.hash + "  " + e.path + "\n";
             const FileStamp s = stamp(dest_ / e.path);
             EXPECT_EQ(s.mtime_ns, manifest_time_us(e.mtime) * 1000) << e.path << " " << e.mtime;
             EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dest_ / e.path)), e.size) << e.path;
             EXPECT_TRUE(s.content == read_text(DEMO_TREE / e.path)) << e.path;  // no diff of large texts
+            EXPECT_EQ(xxh64_hex(s.content), e.hash) << e.path;
         }
-        if (!tool_available("xxhsum --version")) return;
-        write_text(tmp_.path() / "sums.xxh64", sums);
-        shell("cd " + quoted(dest_) + " && xxhsum -H1 -q -c " + quoted(tmp_.path() / "sums.xxh64") + " 2>&1");
     }
 
     const fs::path DEMO_PAYLOAD = e2e::kelomanager_exe().parent_path() / ".kelomanager/_velkor";
@@ -347,7 +344,7 @@ TEST_F(Extract, LinksInTheDestinationAreReplacedNotFollowed) {
 }
 
 TEST_F(Extract, SevenZipArchiveMadeByThe7zTool) {
-    if (!tool_available("7z i")) GTEST_SKIP() << "the 7z tool is missing (Windows)";
+    KELO_REQUIRE_TOOL("7z");
     Dist dist(tmp_.path() / "dist");
     shell(quoted(KELOPACK) + " archive " + quoted(DEMO_TREE) + " " + quoted(dist.velkor()) +
           " --format 7z > /dev/null");
@@ -371,9 +368,7 @@ TEST_F(Extract, ArchiveTypeNullEndsAbnormallyAfterTheFirstLine) {
     manifest.replace(manifest.find(lzma), lzma.size(), R"("archive_type": null)");
     write_text(dist.velkor() / "manifest.json", manifest);
     const auto run = extract({}, dist.exe());
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.status, 1);
-    EXPECT_NE(run.status, 2);
+    EXPECT_EQ(run.status, 3) << "an abnormal end: " << run.out << run.err;
     const auto lines = visible_lines(run.out);
     ASSERT_GE(lines.size(), 2u) << run.out;
     EXPECT_EQ(lines[1], "    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "...");
@@ -389,8 +384,8 @@ TEST_F(Extract, ManifestPathLeavingTheDestinationIsRefusedBeforeWriting) {
     manifest.replace(manifest.find(key), key.size(), "\"../escaped.dll\"");
     write_text(dist.velkor() / "manifest.json", manifest);
     const auto run = extract({}, dist.exe());
-    EXPECT_NE(run.status, 0);
-    EXPECT_THAT(run.out + run.err, HasSubstr("leaves its directory through '..'"));
+    EXPECT_EQ(run.status, 3) << "a manifest that does not match its form ends abnormally: " << run.out << run.err;
+    EXPECT_THAT(run.err, HasSubstr("the path RelPath('../escaped.dll') leaves its directory through '..'"));
     EXPECT_TRUE(fs::is_empty(dest_));
     EXPECT_FALSE(fs::exists(tmp_.path() / "escaped.dll"));
 }

@@ -13,6 +13,7 @@
 #include "demo_tree.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
+#include "support/required_tool.hpp"
 
 namespace kelopack {
 namespace {
@@ -84,8 +85,9 @@ TEST(Kelopack, TarXzArchiveIsMultiBlockAndMatchesItsManifest) {
     EXPECT_EQ(first.mtime.to_unix_microseconds(),
               core::filetools::get_file_utc_mtime(tmp / "tree" / first_path).to_unix_microseconds());
 
-    if (!kelomanager::testing::tool_available("xz --version"))
-        GTEST_SKIP() << "the xz and tar tools that check the archive are missing";
+    // The outside tools that read the archive: xz lists its blocks, tar its first member.
+    KELO_REQUIRE_TOOL("xz");
+    KELO_REQUIRE_TOOL("tar");
     const std::string robot = command_output("xz -lv --robot '" + (tmp / "out/Ostrel.tar.xz").string() + "'");
     const auto totals = robot.find("totals\t");
     ASSERT_NE(totals, std::string::npos) << robot;
@@ -132,7 +134,7 @@ TEST(Kelopack, SevenZipArchiveIsReadableByThe7zTool) {
     EXPECT_EQ(manifest.archive_type, kelomanager::ArchiveType::SevenZip);
     expect_archive_matches(manifest, tmp / "tree",
                            read_members(kelomanager::ArchiveReader::open_7z(tmp / "tree/pack.7z")), false);
-    if (!kelomanager::testing::tool_available("7z i")) GTEST_SKIP() << "the 7z tool that checks the archive is missing";
+    KELO_REQUIRE_TOOL("7z");
     EXPECT_THAT(command_output("7z t '" + (tmp / "tree/pack.7z").string() + "'"), HasSubstr("Everything is Ok"));
 }
 

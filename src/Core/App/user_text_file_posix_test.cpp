@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Core/App/user_text_file.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::app {
 namespace {
@@ -29,14 +29,14 @@ std::vector<std::string> refusal(const std::filesystem::path& path) {
 }
 
 TEST(ReadUserTextFilePosix, AFifoIsRefusedWithoutWaitingForAWriter) {
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     const std::filesystem::path fifo = dir.path() / "pipe.yaml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(refusal(fifo), (std::vector<std::string>{"missing file", "not a regular file but a FIFO"}));
 }
 
 TEST(ReadUserTextFilePosix, LinksAreFollowed) {
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     std::filesystem::create_symlink(dir.write("real.yaml", "a: 1\n"), dir.path() / "link.yaml");
     EXPECT_EQ(read_user_text_file(dir.path() / "link.yaml"), "a: 1\n");
     std::filesystem::create_symlink(dir.path() / "gone.yaml", dir.path() / "dangling.yaml");

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::app {
 namespace {
@@ -36,14 +36,14 @@ std::vector<std::string> refusal(const std::filesystem::path& path, std::uint64_
 }
 
 TEST(ReadUserTextFile, DecodesAndNormalisesLineEnds) {
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     EXPECT_EQ(read_user_text_file(dir.write("u16.yaml", "\xFF\xFE\x61\0:\0 \0\x42\x01\r\0\n\0"s)), "a: \xC5\x82\n");
     EXPECT_EQ(read_user_text_file(dir.write("named.txt", "\xB3\r\n"), "windows-1250"), "\xC5\x82\n");
     EXPECT_EQ(read_user_text_file(dir.write("empty.yaml", "")), "");
 }
 
 TEST(ReadUserTextFile, NothingOrSomethingElseWhereAFileIsExpected) {
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     EXPECT_EQ(refusal(dir.path() / "absent.yaml"), (std::vector<std::string>{"missing file"}));
     std::filesystem::create_directory(dir.path() / "folder.yaml");
     EXPECT_EQ(refusal(dir.path() / "folder.yaml"),
@@ -51,7 +51,7 @@ TEST(ReadUserTextFile, NothingOrSomethingElseWhereAFileIsExpected) {
 }
 
 TEST(ReadUserTextFile, FilesBeyondTheLimitAreRefusedUnread) {
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     EXPECT_EQ(refusal(dir.write("eleven.txt", "0123456789\n"), 10),
               (std::vector<std::string>{"file too large: 11 bytes, more than the 10 bytes a text file may have"}));
     // 100 MB without writing them: the size alone refuses the file.
@@ -62,7 +62,7 @@ TEST(ReadUserTextFile, FilesBeyondTheLimitAreRefusedUnread) {
 }
 
 TEST(ReadUserTextFile, DecodingFaultsReachTheUserAsTheirChain) {
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     EXPECT_EQ(refusal(dir.write("bad.yaml", "\xEF\xBB\xBF\x61: \xC0")),
               (std::vector<std::string>{
                   "cannot decode byte 0xC0 at offset 6 (line 1, column 4) as utf-8: invalid start byte"}));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Core/App/user_text_file.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::app {
 namespace {
@@ -34,7 +34,7 @@ TEST(ParseUserYaml, RefusalIsAUserValueErrorInsideParsingYaml) {
 
 TEST(ParseUserYaml, ABinaryFileEndsInAUserErrorWithItsPlace) {
     // The start of an executable: all bytes below 80, so it decodes as ASCII full of control characters.
-    const filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     const std::string elf("\x7F\x45LF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0", 20);
     try {
         parse_user_yaml(read_user_text_file(dir.write("program.yaml", elf)));

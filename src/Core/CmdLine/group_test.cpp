@@ -10,6 +10,7 @@
 #include "Core/CmdLine/path_types.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
 #include "Platform/Cli/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::cmdline {
 namespace {
@@ -228,14 +229,13 @@ TEST(GroupCommands, OptionsAfterTheCommandBelongToIt) {
 }
 
 TEST(GroupCommands, ExistingFileIsNotADirectory) {
-    const auto file = std::filesystem::temp_directory_path() / "group-test-file.txt";
-    std::ofstream(file) << "x";
+    const test_support::TempDir temp;
+    const auto file = temp.write("file.txt", "x");
     Tool tool;
     EXPECT_EQ(tool.report({"run", file.string()}),
               "Usage: tool run [OPTIONS] DEST_DIR\nTry 'tool run --help' for help.\n\n"
               "Error: Invalid value for 'DEST_DIR': Directory " +
                   platform::quote_text(file.string()) + " is a file.");
-    std::filesystem::remove(file);
     Tool ok;
     ok.main({"run", "rel/dir"});
     EXPECT_EQ(ok.received_dir, Value(std::filesystem::path("rel/dir")));

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "Core/FileTools/directories.hpp"
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/errors.hpp"
+#include "support/temp_dir.hpp"
 
 // POSIX only: symbolic links need privileges on Windows (and wine has none).
 namespace core::filetools {
 namespace {
 
+using test_support::TempDir;
+
 namespace fs = std::filesystem;
 
 TEST(DirectoriesPosixTest, ExpectDirectoryFollowsLinks) {
-    TestDir dir;
+    TempDir dir;
     fs::create_symlink(dir.path(), dir.path() / "dirlink");
     fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
 

@@ -4,11 +4,13 @@
 
 #include <functional>
 
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
+
+using test_support::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -22,7 +24,7 @@ std::string user_error_of(const std::function<void()>& f) {
 }
 
 TEST(DirectoriesTest, ExpectDirectory) {
-    TestDir dir;
+    TempDir dir;
     const auto file = dir.write("f.txt", "x");
 
     EXPECT_NO_THROW(expect_directory(dir.path()));
@@ -34,7 +36,7 @@ TEST(DirectoriesTest, ExpectDirectory) {
 }
 
 TEST(DirectoriesTest, EnsureDirExists) {
-    TestDir dir;
+    TempDir dir;
     const auto file = dir.write(fs::path("d") / "f.txt", "x");
 
     // Creates the directory and its missing ancestors; an existing directory is fine.
@@ -63,7 +65,7 @@ private:
 };
 
 TEST(DirectoriesTest, RelativePathsStartBelowTheFirstName) {
-    TestDir dir;
+    TempDir dir;
     dir.write("f.txt", "x");
     dir.write("d/f.txt", "x");
     const CwdGuard cwd(dir.path());
@@ -76,7 +78,7 @@ TEST(DirectoriesTest, RelativePathsStartBelowTheFirstName) {
 }
 
 TEST(DirectoriesTest, SystemFailuresPropagate) {
-    TestDir dir;
+    TempDir dir;
     // No file system takes a 300-byte name; the system's own error comes through.
     EXPECT_THROW(ensure_dir_exists(dir.path() / std::string(300, 'n') / "x"), fs::filesystem_error);
 }

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "Core/FileTools/test_dir.hpp"
+#include "support/required_tool.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
+
+using test_support::TempDir;
 
 std::span<const std::byte> bytes(std::string_view s) {
     return std::as_bytes(std::span<const char>(s.data(), s.size()));
@@ -31,12 +34,8 @@ std::string first_field_of(const std::string& command) {
     return out.substr(0, out.find_first_of(" \n"));
 }
 
-bool have_tool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
-}
-
 TEST(FileHashTest, KnownVectors) {
-    TestDir dir;
+    TempDir dir;
     EXPECT_EQ(file_hash(dir.write("empty", "")), "ef46db3751d8e999");
     EXPECT_EQ(file_hash(dir.write("abc", "abc")), "44bc2cf5ad770999");
     // The extra data goes first: "ab" then a file holding "c" is the digest of "abc".
@@ -51,8 +50,9 @@ TEST(FileHashTest, KnownVectors) {
 }
 
 TEST(FileHashTest, MatchesReferenceToolsAcrossBufferBoundaries) {
-    if (!have_tool("xxhsum") || !have_tool("sha256sum")) GTEST_SKIP() << "xxhsum or sha256sum missing";
-    TestDir dir;
+    KELO_REQUIRE_TOOL("xxhsum");
+    KELO_REQUIRE_TOOL("sha256sum");
+    TempDir dir;
     std::mt19937 rng(7);
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, HASH_BUFFER_SIZE - 1, HASH_BUFFER_SIZE,
                                    HASH_BUFFER_SIZE + 1, std::size_t{3} * 1024 * 1024 + 17}) {
@@ -86,7 +86,7 @@ private:
 };
 
 TEST(FileHashTest, StreamsThroughOneReusedBuffer) {
-    TestDir dir;
+    TempDir dir;
     const std::string content(HASH_BUFFER_SIZE, 'x');
     const auto exact = dir.write("exact", content);
     const auto longer = dir.write("longer", content + "y");
@@ -132,7 +132,7 @@ TEST(FileHashTest, StopsWhenTheStreamHasNoData) {
 }
 
 TEST(FileHashTest, Failures) {
-    TestDir dir;
+    TempDir dir;
     EXPECT_THROW(file_hash(dir.path() / "missing"), std::filesystem::filesystem_error);
     try {
         (void)file_hash(dir.path() / "missing");

@@ -2,14 +2,16 @@
 #include <sys/stat.h>
 
 #include "Core/FileTools/file_times.hpp"
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 // POSIX only: symbolic links need no privilege here, and stat shows the access time.
 namespace core::filetools {
 namespace {
 
+using test_support::TempDir;
+
 TEST(FileTimesPosixTest, FollowsLinksAndKeepsTheAccessTime) {
-    TestDir dir;
+    TempDir dir;
     const auto file = dir.write("f", "x");
     const auto link = dir.path() / "link";
     std::filesystem::create_symlink(file, link);

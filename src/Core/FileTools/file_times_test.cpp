@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
+
+using ::test_support::TempDir;
 
 platform::DateTime utc(int y, int mo, int d, int h, int mi, int s, int us) {
     return platform::DateTime{y, mo, d, h, mi, s, us, 0};
@@ -34,7 +36,7 @@ TEST(FileTimesTest, NanosecondsToUtcDateTime) {
 }
 
 TEST(FileTimesTest, SetAndGetModificationTime) {
-    TestDir dir;
+    TempDir dir;
     const auto file = dir.write("f", "x");
 
     const platform::DateTime when = utc(2021, 3, 4, 5, 6, 7, 891011);
@@ -53,7 +55,7 @@ TEST(FileTimesTest, SetAndGetModificationTime) {
 // system holds (ext4: 1901 to 2446; FILETIME: from 1601): each is set exactly or refused with
 // its reason, never set to another time.
 TEST(FileTimesTest, FarTimesAreSetExactlyOrRefused) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     const auto file = dir.write("f", "x");
     const platform::DateTime cases[] = {
         utc(2300, 1, 1, 0, 0, 0, 123456),       // past the nanosecond count, inside most file systems

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LockFileTest, OneHolderAtATime) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     const fs::path path = dir.path() / ".lock";
     auto first = LockFile::try_lock(path);
     ASSERT_TRUE(first.has_value());
@@ -28,7 +28,7 @@ TEST(LockFileTest, OneHolderAtATime) {
 }
 
 TEST(LockFileTest, UnusableLockFileIsAnErrorWithItsReason) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     try {
         (void)LockFile::try_lock(dir.path() / "missing-dir" / ".lock");
         ADD_FAILURE() << "locked a file in a directory that does not exist";

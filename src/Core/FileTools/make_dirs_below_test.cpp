@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MakeDirsBelowTest, MakesMissingKeepsExistingAndStopsAtAFile) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     fs::create_directories(dir.path() / "a/b");
     dir.write("a/b/keep.txt", "keep");
     const std::vector<std::string> deep{"a", "b", "c", "d"};
@@ -34,7 +34,7 @@ TEST(MakeDirsBelowTest, MakesMissingKeepsExistingAndStopsAtAFile) {
 
 // A link where a directory belongs is removed as itself; what it points at is never entered.
 TEST(MakeDirsBelowTest, ReplacesLinksInsteadOfFollowingThem) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     fs::create_directories(dir.path() / "outside");
     fs::create_directories(dir.path() / "root");
     std::error_code no_links;

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "Core/FileTools/file_times.hpp"
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
@@ -22,7 +22,7 @@ std::span<const std::byte> bytes(std::string_view text) { return std::as_bytes(s
 
 // Nothing that already has the name is opened, followed or replaced.
 TEST(NewFileTest, IsCreatedOnlyWhereNothingIs) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     const auto file = dir.write("file", "keep");
     fs::create_directory(dir.path() / "dir");
     std::vector<fs::path> taken{file, dir.path() / "dir"};
@@ -46,7 +46,7 @@ TEST(NewFileTest, IsCreatedOnlyWhereNothingIs) {
 }
 
 TEST(NewFileTest, IsRemovedUnlessKept) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     {
         NewFile dropped(dir.path() / "dropped");
         dropped.write(bytes("never seen"));
@@ -70,7 +70,7 @@ TEST(NewFileTest, IsRemovedUnlessKept) {
 
 // Times before and after the epoch, with fractions of a second kept to the 100 ns Windows stores.
 TEST(NewFileTest, SetsTheModificationTimeExactly) {
-    TestDir dir;
+    ::test_support::TempDir dir;
     struct Case {
         std::int64_t seconds;
         std::uint32_t nanoseconds;

@@ -6,17 +6,19 @@
 #include <filesystem>
 #include <optional>
 
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
+
+using test_support::TempDir;
 
 namespace fs = std::filesystem;
 
 // What a check of existing files sees through one handle: a regular file's size, or the reason
 // it is not one. Links are POSIX symbolic links and a FIFO, which would block a plain open.
 TEST(RawFileTest, RegularFileSizeThroughOneHandle) {
-    TestDir dir;
+    TempDir dir;
     const fs::path file = dir.write("file", "12345");
     fs::create_symlink(file, dir.path() / "link");
     fs::create_directory(dir.path() / "sub");

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::filetools {
 namespace {
+
+using test_support::TempDir;
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -16,7 +18,7 @@ std::string read_text(const std::filesystem::path& path) {
 }
 
 TEST(ReplaceFileTest, ReplacesOrCreatesTheTarget) {
-    TestDir dir;
+    TempDir dir;
     const auto old_file = dir.write("f.txt", "old");
     const auto new_file = dir.write(".f.txt.tmp", "new");
     std::error_code ec;
@@ -31,7 +33,7 @@ TEST(ReplaceFileTest, ReplacesOrCreatesTheTarget) {
 }
 
 TEST(ReplaceFileTest, MissingSourceLeavesTheTarget) {
-    TestDir dir;
+    TempDir dir;
     const auto target = dir.write("f.txt", "old");
     std::error_code ec;
     replace_file(dir.path() / "missing", target, ec);

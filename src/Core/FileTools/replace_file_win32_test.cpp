@@ -9,14 +9,16 @@
 #include <iterator>
 
 #include "Core/FileTools/replace_file.hpp"
-#include "Core/FileTools/test_dir.hpp"
+#include "support/temp_dir.hpp"
 
 // Windows only: there a file that another handle holds open cannot simply be replaced.
 namespace core::filetools {
 namespace {
 
+using test_support::TempDir;
+
 TEST(ReplaceFileWin32Test, ReplacesAFileThatIsHeldOpen) {
-    TestDir dir;
+    TempDir dir;
     const auto target = dir.write("prog.exe", "old");
     const auto source = dir.write(".prog.exe.tmp", "new");
     const HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/Logging/bz2_codec.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -48,7 +48,7 @@ TEST(Bz2FileSplice, AProcessKilledAtAnyStepLosesNoRecordAndTheNextOpenGoesOn) {
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.why);
         pl::reset_logging();
-        const core::filetools::TestDir dir;
+        const ::test_support::TempDir dir;
         const fs::path log = dir.path() / "app.log";
         const fs::path bz2 = dir.path() / "app.log.bz2";
         dir.write("app.log.bz2", c.file);
@@ -68,7 +68,7 @@ TEST(Bz2FileSplice, AProcessKilledAtAnyStepLosesNoRecordAndTheNextOpenGoesOn) {
 
 TEST(Bz2FileSplice, ReplacesTheRangeAndKeepsWhatFollows) {
     const Layout l;
-    const core::filetools::TestDir dir;
+    const ::test_support::TempDir dir;
     const fs::path file = dir.write("f.bz2", l.old_file());
     splice_bz2_file(file, l.head.size(), l.head.size() + l.range.size(), l.merged);
     EXPECT_EQ(read_file_bytes(file, 0, fs::file_size(file)), l.head + l.merged + l.after);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "Core/App/confidential.hpp"
 
 namespace core::logging {
@@ -34,8 +36,9 @@ TEST(LogFuncCall, LogsTheCallWithMaskedArgumentsAndPassesResultsAndErrors) {
                                  {platform::Value("password"), core::app::confidential_str("secret")}};
     EXPECT_EQ(wrapped(args), 7);
     ASSERT_EQ(rec->messages.size(), 1U);
-    EXPECT_EQ(rec->messages[0].rfind("calling extract(**", 0), 0U) << rec->messages[0];
-    EXPECT_NE(rec->messages[0].find("dest_dir"), std::string::npos);
+    // The text without its colours: the password's place holds the mask, and only there.
+    EXPECT_EQ(std::regex_replace(rec->messages[0], std::regex("\x1b\\[[0-9;]*m"), ""),
+              "calling extract(**{'dest_dir': 'D', 'password': '********'})");
     EXPECT_EQ(rec->messages[0].find("secret"), std::string::npos) << rec->messages[0];
     EXPECT_THROW(wrapped(platform::Mapping{{platform::Value("fail"), platform::Value(true)}}), std::runtime_error);
     // Not enabled for DEBUG: nothing logged, the function still runs.

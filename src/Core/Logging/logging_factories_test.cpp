@@ -10,6 +10,7 @@
 #include "Core/Logging/logging_globals.hpp"
 #include "Core/Logging/logging_scope.hpp"
 #include "Platform/Logging/dict_config.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -30,14 +31,10 @@ protected:
         install_logging_extensions();
         pl::config_registry().add_ext("test.factories.out",
                                       [this] { return Value(std::make_shared<pl::StreamObject>(out, "test")); });
-        dir = fs::temp_directory_path() / "logging_factories_test";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
         pl::reset_logging();
         reset_logging_globals();
-        fs::remove_all(dir);
     }
 
     // The shape of the built-in default configuration, with a compressed log file beside the console.
@@ -81,7 +78,8 @@ protected:
     }
 
     std::ostringstream out;
-    fs::path dir;
+    test_support::TempDir temp_;
+    const fs::path dir = temp_.path();
 };
 
 TEST_F(FactoriesTest, DefaultShapedConfigurationWithCompressedFile) {

@@ -11,6 +11,8 @@
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/required_tool.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -49,13 +51,12 @@ std::pair<int, std::string> bzcat(const fs::path& p) {
 }
 
 TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
+    KELO_REQUIRE_TOOL("sh");
+    KELO_REQUIRE_TOOL("bzcat");
     const fs::path self = "/proc/self/exe";
-    if (!fs::exists(self) || std::system("bzcat --help >/dev/null 2>&1") != 0 || std::system("sh -c true") != 0) {
-        GTEST_SKIP() << "needs /proc, sh and bzcat";
-    }
-    const fs::path dir = fs::temp_directory_path() / "logging_crash_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    if (!fs::exists(self)) GTEST_SKIP() << "needs /proc/self/exe (Linux) to start itself as the child";
+    const test_support::TempDir temp;
+    const fs::path dir = temp.path();
     const std::string exe = fs::read_symlink(self).string();
     const std::string script = std::string(CHILD_ENV) + "='" + dir.string() + "' '" + exe +
                                "' --gtest_filter=CrashChild.LogsUntilKilled >/dev/null 2>&1 & pid=$!; "
@@ -115,7 +116,6 @@ TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
     }
     EXPECT_GT(expected, 500);
     EXPECT_TRUE(last_text.ends_with("the next run goes on\n"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/required_tool.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -34,22 +36,13 @@ std::string bzcat(const fs::path& p) {
     return text;
 }
 
-bool have_bzcat() { return std::system("bzcat --help >/dev/null 2>&1") == 0; }
-
 class Bz2HandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pl::reset_logging();
-        dir = fs::temp_directory_path() /
-              ("logging_bz2_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         file = dir / "app.log";
     }
-    void TearDown() override {
-        pl::reset_logging();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { pl::reset_logging(); }
     fs::path with(const char* suffix) const {
         fs::path p = file;
         p += suffix;
@@ -62,12 +55,13 @@ protected:
         l.setLevel(pl::DEBUG);
         return l;
     }
-    fs::path dir;
+    test_support::TempDir temp_;
+    const fs::path dir = temp_.path();
     fs::path file;
 };
 
 TEST_F(Bz2HandlerTest, RotatesByThePlainFileAndKeepsBackupCountCompressedFiles) {
-    if (!have_bzcat()) GTEST_SKIP() << "bzcat missing";
+    KELO_REQUIRE_TOOL("bzcat");
     auto h = std::make_shared<RotatingBz2FileHandler>(file, "a", 1000, 2);
     auto& l = logger(h);
     // 100 bytes a line: nine lines fit below 1000 bytes, the tenth rolls over.
@@ -92,7 +86,7 @@ TEST_F(Bz2HandlerTest, RotatesByThePlainFileAndKeepsBackupCountCompressedFiles) 
 }
 
 TEST_F(Bz2HandlerTest, DelayCreatesNoFileUntilTheFirstRecordAndAppendingAddsAStream) {
-    if (!have_bzcat()) GTEST_SKIP() << "bzcat missing";
+    KELO_REQUIRE_TOOL("bzcat");
     {
         auto h = std::make_shared<RotatingBz2FileHandler>(file, "a", 0, 0, std::nullopt, true);
         EXPECT_FALSE(fs::exists(file));
@@ -121,7 +115,7 @@ TEST_F(Bz2HandlerTest, ErrorTraceReachesBothFilesEvenWhenRotating) {
 }
 
 TEST_F(Bz2HandlerTest, UnfinishedTrailingStreamIsCutBeforeAppending) {
-    if (!have_bzcat()) GTEST_SKIP() << "bzcat missing";
+    KELO_REQUIRE_TOOL("bzcat");
     const std::string good = bz2_compress("kept 1\n") + bz2_compress("kept 2\n");
     const std::string torn = bz2_compress("torn record\n");
     for (std::size_t cut : {std::size_t{3}, std::size_t{12}, torn.size() - 1}) {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/Logging/bz2_codec.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Core/Logging/undeletable_file.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -59,7 +59,7 @@ protected:
         l.setLevel(pl::DEBUG);
         return l;
     }
-    core::filetools::TestDir dir;
+    ::test_support::TempDir dir;
     fs::path file = dir.path() / "app.log";
 };
 
@@ -134,7 +134,7 @@ TEST_F(RolloverTest, KeptFilesAreAboutAsSmallAsOneStreamOfTheirText) {
     };
     for (const KeptCase& c : cases) {
         SCOPED_TRACE(c.why);
-        const core::filetools::TestDir run_dir;
+        const ::test_support::TempDir run_dir;
         const fs::path f = run_dir.path() / "app.log";
         for (int run = 0; run < 2; ++run) {
             auto h = std::make_shared<RotatingBz2FileHandler>(f, "a", c.max_bytes, c.backup_count);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Core/FileTools/test_dir.hpp"
 #include "Core/Logging/timed_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -104,7 +104,7 @@ TEST(TimedRotationDst, EachEndedIntervalNamesItsOwnDayAcrossClockChanges) {
     for (const DstCase& c : cases) {
         SCOPED_TRACE(c.why);
         pl::reset_logging();
-        const core::filetools::TestDir dir;
+        const ::test_support::TempDir dir;
         auto h = std::make_shared<TimedRotatingFileHandler>(dir.path() / "app.log", platform::Value("none"),
                                                             platform::Value(), c.at, c.when, 1, 0);
         std::int64_t now = local_noon(c.year, c.month, c.day);

@@ -8,6 +8,7 @@
 
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core::logging {
 namespace {
@@ -23,18 +24,10 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 class TimedTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        pl::reset_logging();
-        dir = fs::temp_directory_path() /
-              ("logging_timed_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        pl::reset_logging();
-        fs::remove_all(dir);
-    }
-    fs::path dir;
+    void SetUp() override { pl::reset_logging(); }
+    void TearDown() override { pl::reset_logging(); }
+    test_support::TempDir temp_;
+    const fs::path dir = temp_.path();
 };
 
 TEST_F(TimedTest, RotatedFilesGetTheTimeBeforeTheExtensionAndAreCompressed) {

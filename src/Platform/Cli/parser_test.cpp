@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Platform/Cli/command.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::cli {
 namespace {
@@ -226,11 +227,9 @@ TEST(Parser, EagerOptionsRunFirstInTheOrderGiven) {
 
 TEST(Parser, PathChecks) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("cli-path-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(dir);
-    const fs::path file = dir / "f.txt";
-    std::ofstream(file) << "x";
+    const test_support::TempDir temp;
+    const fs::path dir = temp.path();
+    const fs::path file = temp.write("f.txt", "x");
     const fs::path missing = dir / "missing";
     const auto check = [](PathType::Settings s, const fs::path& p) -> std::string {
         try {
@@ -260,7 +259,6 @@ TEST(Parser, PathChecks) {
     EXPECT_EQ(check(file_s, ""), "An empty path names no file.");
     // Kept exactly as typed: a relative path stays relative.
     EXPECT_EQ(PathType(dir_s).convert(Value("some/rel")).as_path(), fs::path("some/rel"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Platform/Logging/file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::logging {
 namespace {
@@ -39,11 +40,6 @@ class DictConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_logging();
-        dir = fs::temp_directory_path() /
-              ("logging_dict_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         auto& r = config_registry();
         r.add_ext("test.out", [this] { return Value(std::make_shared<StreamObject>(out, "test")); });
         r.add_ext("test.level", [] { return Value("INFO"); });
@@ -53,10 +49,7 @@ protected:
             return std::make_shared<TagFilter>(tag);
         });
     }
-    void TearDown() override {
-        reset_logging();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { reset_logging(); }
 
     Value full_config() {
         return map({
@@ -83,7 +76,8 @@ protected:
         });
     }
 
-    fs::path dir;
+    test_support::TempDir temp_;
+    const fs::path dir = temp_.path();
     std::ostringstream out;
 };
 

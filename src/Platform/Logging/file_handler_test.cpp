@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "Platform/Logging/logger.hpp"
 #include "Platform/Logging/timed_rotating_file_handler.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform::logging {
 namespace {
@@ -20,18 +22,10 @@ std::string read_file(const fs::path& p) {
 
 class FileHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_logging();
-        dir = fs::temp_directory_path() /
-              ("logging_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        reset_logging();
-        fs::remove_all(dir);
-    }
-    fs::path dir;
+    void SetUp() override { reset_logging(); }
+    void TearDown() override { reset_logging(); }
+    test_support::TempDir temp_;
+    const fs::path dir = temp_.path();
 };
 
 TEST_F(FileHandlerTest, DelayedHandlerCreatesTheFileWithItsFirstRecordAndAppends) {
@@ -79,10 +73,15 @@ TEST_F(FileHandlerTest, UnwritableFileFailsAtConstruction) {
 
 TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewest) {
     const fs::path f = dir / "t.log";
+    // An existing file was last written half a second past 2023-11-14 22:13:10 UTC: its interval
+    // ends ten seconds after that whole second.
+    std::ofstream(f).close();
+    using namespace std::chrono;
+    fs::last_write_time(f, file_clock::from_sys(sys_seconds{seconds{1'699'999'990}} + milliseconds{500}));
     auto h = std::make_shared<TimedRotatingFileHandler>(f, "S", 10, 2, std::nullopt, false, true);
     std::int64_t now = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
     h->set_clock([&now] { return now; });
-    EXPECT_GT(h->rolloverAt(), now - 5);  // from the file's mtime, which is about now
+    EXPECT_EQ(h->rolloverAt(), 1'700'000'000) << "from the file's time, not the clock's";
     Logger& l = getLogger("fh.timed");
     l.addHandler(h);
     std::vector<fs::path> expected;

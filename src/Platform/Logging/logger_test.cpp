@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "Platform/Logging/basic_config.hpp"
@@ -29,21 +30,25 @@ protected:
     void TearDown() override { reset_logging(); }
 };
 
+// Loggers live as long as the process (getLogger hands out references to them), so this test
+// takes names that no earlier run of it in the same process has used.
 TEST_F(LoggerTest, TreeHangsNewLoggersBetweenExistingOnes) {
-    Logger& abc = getLogger("tree1.b.c");
+    static int runs = 0;
+    const std::string top = "tree" + std::to_string(++runs);
+    Logger& abc = getLogger(top + ".b.c");
     EXPECT_EQ(abc.parent(), &root_logger());
-    EXPECT_FALSE(logger_exists("tree1.b"));  // only a placeholder
-    Logger& a = getLogger("tree1");
+    EXPECT_FALSE(logger_exists(top + ".b"));  // only a placeholder
+    Logger& a = getLogger(top);
     EXPECT_EQ(abc.parent(), &a);
-    Logger& ab = getLogger("tree1.b");
+    Logger& ab = getLogger(top + ".b");
     EXPECT_EQ(abc.parent(), &ab);
     EXPECT_EQ(ab.parent(), &a);
-    EXPECT_EQ(&getLogger("tree1.b.c"), &abc);
+    EXPECT_EQ(&getLogger(top + ".b.c"), &abc);
     EXPECT_EQ(&getLogger(""), &root_logger());
     EXPECT_EQ(&getLogger("root"), &root_logger());
     EXPECT_EQ(&a.getChild("b"), &ab);
     // A sibling with a common text prefix is not a descendant.
-    Logger& sibling = getLogger("tree1x.y");
+    Logger& sibling = getLogger(top + "x.y");
     EXPECT_EQ(sibling.parent(), &root_logger());
 }
 

@@ -87,6 +87,7 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& f
             const auto age = std::chrono::file_clock::now() - mtime;
             const auto sys = std::chrono::system_clock::now() - age;
             start = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+            rollover_from_file_ = true;
         }
     }
     rollover_at_ = computeRollover(start);
@@ -94,7 +95,7 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& f
 
 void TimedRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) {
     clock_ = std::move(clock);
-    rollover_at_ = computeRollover(now());
+    if (!rollover_from_file_) rollover_at_ = computeRollover(now());
 }
 
 std::int64_t TimedRotatingFileHandler::now() const { return clock_ ? clock_() : system_now(); }

@@ -78,6 +78,8 @@ private:
     std::string suffix_;
     std::string layout_;  // the suffix with 'd' for every digit
     std::int64_t rollover_at_ = 0;
+    // An existing file's time fixes the first rollover; only without one does a new clock move it.
+    bool rollover_from_file_ = false;
     std::function<std::int64_t()> clock_;
 };
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Core/App/confidential.hpp"
+#include "support/temp_dir.hpp"
 #include "velkor/detail/vq/echo_test_support.hpp"
 #include "velkor/detail/vq/styled_args.hpp"
 
@@ -73,10 +74,9 @@ TEST_F(CommandEchoTest, WritingAFileShowsOneEchoCommandPerLine) {
 }
 
 TEST_F(CommandEchoTest, WritingAFileWithoutContentsShowsItsPresentText) {
-    const auto path = std::filesystem::temp_directory_path() / "vq_echo_write_file_test.txt";
-    std::ofstream(path) << "one\ntwo\n";
+    const test_support::TempDir temp;
+    const auto path = temp.write("shown.txt", "one\ntwo\n");
     echo_write_file(path, std::nullopt, true, out_.options({.style = nullptr}));
-    std::filesystem::remove(path);
     EXPECT_EQ(out_.text, "echo one> " + path.string() + "\necho two>> " + path.string() + "\n")
         << "the file is shown as written anew, even when asked to append";
 }

@@ -6,6 +6,10 @@
 
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "velkor/detail/vq/echo.hpp"
+#include "velkor/detail/vq/echo_state.hpp"
+#include "velkor/detail/vq/env_options.hpp"
+#include "velkor/detail/vq/terminal_detection.hpp"
+#include "velkor/detail/vq/user_input.hpp"
 
 namespace vq::testing {
 
@@ -31,13 +35,18 @@ private:
     EchoState state_;
 };
 
-/// Restores the process-wide console settings that tests change.
+/// Restores the process-wide and per-thread console settings that tests change, so that no test
+/// depends on what an earlier one left behind.
 struct ConsoleReset {
     ConsoleReset() { reset(); }
     ~ConsoleReset() { reset(); }
     static void reset() {
         echo_indent().reset_for_tests();
         core::cmdline::reset_debug_ctx_for_tests();
+        get_thread_local_echo_state().set_indent_next_line(true);
+        set_input_stream_for_tests(nullptr);
+        set_env_reader_for_tests(nullptr);
+        reset_terminal_answers_for_tests();
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "velkor/detail/vq/echo_test_support.hpp"
 #include "velkor/detail/vq/env_options.hpp"
@@ -11,6 +12,7 @@
 namespace vq {
 namespace {
 
+// Bars draw on a recording console and read a clock that the test moves.
 class ProgressCtxTest : public ::testing::Test {
 protected:
     platform::term::ProgressSettings on_terminal(platform::term::ProgressSettings base = {}) {
@@ -20,11 +22,16 @@ protected:
             .width = [] { return std::int64_t{60}; },
             .color = false,
         };
+        return with_clock(std::move(base));
+    }
+    platform::term::ProgressSettings with_clock(platform::term::ProgressSettings base = {}) {
+        base.get_time = [this] { return clock_; };
         return base;
     }
 
     testing::ConsoleReset reset_;
     std::string written_;
+    double clock_ = 1000.0;
 };
 
 TEST_F(ProgressCtxTest, TheCaptionIsIndentedLikeEchoEvenWithTheSwitchOff) {
@@ -46,10 +53,11 @@ TEST_F(ProgressCtxTest, TransientByDefaultUnlessToldOtherwise) {
     {
         const ProgressScope bar = progress_ctx("Extracting", 2, on_terminal({.transient = false}));
         bar(1);
+        clock_ += 65;
         bar.advance_function()(1);
         EXPECT_EQ(bar.display()->task(0).completed, 2);
     }
-    EXPECT_TRUE(written_.ends_with("100% 0:00:00\x1b[K\n")) << "the finished bar stays: " << written_;
+    EXPECT_TRUE(written_.ends_with("100% 0:01:05\x1b[K\n")) << "the finished bar stays: " << written_;
 }
 
 TEST_F(ProgressCtxTest, AnErrorStopsTheDisplayBeforeItReachesTheCaller) {
@@ -94,14 +102,15 @@ TEST_F(ProgressCtxTest, WithoutAConsoleItDrawsThroughTheEchoChannel) {
         bar.advance(1);
     }
     {
-        const ProgressScope bar = progress_ctx("Lasting [b]bar[/b]", 1, {.transient = false});
+        const ProgressScope bar = progress_ctx("Lasting [b]bar[/b]", 1, with_clock({.transient = false}));
+        clock_ += 3;
         bar.advance(1);
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     set_env_reader_for_tests(nullptr);
     reset_terminal_answers_for_tests();
     EXPECT_TRUE(out.starts_with("Lasting bar ")) << out;
-    EXPECT_TRUE(out.ends_with("100% 0:00:00\n")) << out;
+    EXPECT_TRUE(out.ends_with("100% 0:00:03\n")) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/temp_dir.hpp"
 namespace vq {
 namespace {
 
@@ -22,14 +23,13 @@ TEST(GetNameFromPath, TheTextAfterTheLastSeparator) {
 }
 
 TEST(IsDirEmpty, EntriesCountAndAMissingDirectoryFails) {
-    const auto dir = std::filesystem::temp_directory_path() / "vq_is_dir_empty_test";
-    std::filesystem::remove_all(dir);
+    const test_support::TempDir temp;
+    const auto dir = temp / "d";
     EXPECT_THROW(is_dir_empty(dir), std::filesystem::filesystem_error);
     std::filesystem::create_directory(dir);
     EXPECT_TRUE(is_dir_empty(dir));
     std::ofstream(dir / "f") << "x";
     EXPECT_FALSE(is_dir_empty(dir));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(IsItemSelected, IncludeWinsThenExcludeThenAnEmptyIncludeSelectsAll) {
