@@ -28,9 +28,9 @@ std::vector<std::string> names(const platform::Mapping& m) {
     return out;
 }
 
-const std::vector<std::string> TABLE = {"HOME",          "EXE_DIR",         "USER_DIR",     "USER_DATA_DIR",
-                                        "USER_CONFIG_DIR", "USER_CACHE_DIR", "SITE_DATA_DIR", "SITE_CONFIG_DIR",
-                                        "USER_LOG_DIR",  "CLI_LOG_FILENAME"};
+const std::vector<std::string> TABLE = {
+    "HOME",           "EXE_DIR",       "USER_DIR",        "USER_DATA_DIR", "USER_CONFIG_DIR",
+    "USER_CACHE_DIR", "SITE_DATA_DIR", "SITE_CONFIG_DIR", "USER_LOG_DIR",  "CLI_LOG_FILENAME"};
 
 TEST_F(SubstitutionsTest, TableOrderWithThePlatformsDirectoriesInNativeForm) {
     set_log_filename(std::filesystem::path("first.log"));
