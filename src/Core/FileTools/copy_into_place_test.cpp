@@ -89,8 +89,7 @@ TEST(CopyIntoPlaceTest, FailureLeavesTheTargetAndNoTemporaryFile) {
     } cases[] = {
         {"missing source", dir / "src/missing", {}},
         {"a directory as source", dir / "src/a-directory", {}},
-        {"abandoned between chunks (a user break)", dir / "src/f.txt",
-         [] { throw std::runtime_error("abandoned"); }},
+        {"abandoned between chunks (a user break)", dir / "src/f.txt", [] { throw std::runtime_error("abandoned"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -69,8 +69,8 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
 
     TempName temp(to.parent_path() / detail::copy_temp_name());
     // CREATE_NEW fails on any existing name, a link included.
-    Handle target(::CreateFileW(temp.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    Handle target(
+        ::CreateFileW(temp.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (target.get() == INVALID_HANDLE_VALUE) throw_file_error("cannot create file", temp.path(), ::GetLastError());
 
     std::vector<char> buffer(1 << 20);
