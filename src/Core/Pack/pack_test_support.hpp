@@ -31,7 +31,9 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 /// The bytes of a small program made for packing: some code, the marker, some more.
 inline std::string program_bytes() {
     const auto marker = detail::unpacked_marker();
-    std::string bytes = "\x7f" "PROGRAM code before the marker";
+    std::string bytes =
+        "\x7f"
+        "PROGRAM code before the marker";
     for (const auto b : marker) bytes += static_cast<char>(b);
     return bytes + "data after the marker";
 }

@@ -78,8 +78,9 @@ std::vector<fs::path> regular_files_below(const fs::path& dir) {
     for (const auto& entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(dir));
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
     });
     return files;
 }
@@ -155,8 +156,7 @@ PackedExecutable write_packed_executable(const fs::path& program, const fs::path
         archive_write_set_bytes_in_last_block(a.get(), 1);
         check(a.get(), archive_write_open(a.get(), &sink, nullptr, write_to_sink, nullptr),
               "Cannot write " + path_to_utf8(output));
-        for (const auto& rel : files)
-            add_member(a.get(), content_dir / rel, member_dir + "/" + member_name(rel));
+        for (const auto& rel : files) add_member(a.get(), content_dir / rel, member_dir + "/" + member_name(rel));
         check(a.get(), archive_write_close(a.get()), "Cannot finish the payload of " + path_to_utf8(output));
     }
     file.write(encode_footer({bytes.size(), sink.size, sink.digest.value()}));

@@ -20,8 +20,7 @@ struct PackedExecutable {
 /// without the write bits for a read-only file). `output` is written under a temporary name
 /// beside it and renamed into place when complete, with mode 0755. Throws std::runtime_error
 /// (std::filesystem::filesystem_error for the system's refusals) naming what failed.
-PackedExecutable write_packed_executable(const std::filesystem::path& program,
-                                         const std::filesystem::path& content_dir, const std::string& member_dir,
-                                         const std::filesystem::path& output);
+PackedExecutable write_packed_executable(const std::filesystem::path& program, const std::filesystem::path& content_dir,
+                                         const std::string& member_dir, const std::filesystem::path& output);
 
 }  // namespace core::pack

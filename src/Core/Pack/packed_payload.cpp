@@ -92,9 +92,8 @@ struct ArchiveFree {
 std::optional<std::vector<std::string>> plain_components(std::string name) {
     if (name.ends_with('/')) name.pop_back();
     if (name.empty() || name.front() == '/') return std::nullopt;
-    if (std::any_of(name.begin(), name.end(), [](char c) {
-            return c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-        }))
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         return std::nullopt;
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -149,8 +148,7 @@ void PackedPayload::unpack_into(const fs::path& dest) {
     const std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     if (!a) throw std::bad_alloc();
     archive_read_support_format_tar(a.get());
-    if (archive_read_open(a.get(), &stream, nullptr, read_payload, nullptr) != ARCHIVE_OK)
-        read_failed(a.get(), path_);
+    if (archive_read_open(a.get(), &stream, nullptr, read_payload, nullptr) != ARCHIVE_OK) read_failed(a.get(), path_);
     std::vector<char> buffer(CHUNK);
     for (;;) {
         archive_entry* entry = nullptr;

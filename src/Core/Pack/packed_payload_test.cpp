@@ -19,13 +19,13 @@ namespace core::pack {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using test::packed;
 using test::program_bytes;
 using test::read_text;
 using test::tar_of;
 using test::write_text;
 using test_support::TempDir;
+using ::testing::HasSubstr;
 
 std::vector<std::string> tree(const fs::path& dir) {
     std::vector<std::string> names;
@@ -87,11 +87,11 @@ TEST_F(PackedPayloadTest, RoundTripKeepsNamesDataTimesAndTheExecutableBit) {
     PackedPayload payload(exe);
     EXPECT_EQ(payload.footer().offset, program.size());
     payload.unpack_into(dir_ / "out");
-    EXPECT_THAT(tree(dir_ / "out"),
-                ::testing::ElementsAre("_velkor/", "_velkor/.kelomanager/", "_velkor/.kelomanager/_velkor/",
-                                       "_velkor/.kelomanager/_velkor/Ostrel.tar.xz", "_velkor/empty",
-                                       "_velkor/kelomanager", "_velkor/manifest.json",
-                                       "_velkor/za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.txt"));
+    EXPECT_THAT(
+        tree(dir_ / "out"),
+        ::testing::ElementsAre("_velkor/", "_velkor/.kelomanager/", "_velkor/.kelomanager/_velkor/",
+                               "_velkor/.kelomanager/_velkor/Ostrel.tar.xz", "_velkor/empty", "_velkor/kelomanager",
+                               "_velkor/manifest.json", "_velkor/za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.txt"));
     for (const char* name : {"kelomanager", "manifest.json", ".kelomanager/_velkor/Ostrel.tar.xz", "empty"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(read_text(dir_ / "out/_velkor" / name), read_text(dir_ / "content" / name));
@@ -103,7 +103,8 @@ TEST_F(PackedPayloadTest, RoundTripKeepsNamesDataTimesAndTheExecutableBit) {
 }
 
 TEST_F(PackedPayloadTest, ReadOnlyFilesStayReadOnly) {
-    fs::permissions(dir_ / "content/manifest.json", fs::perms::owner_write | fs::perms::group_write, fs::perm_options::remove);
+    fs::permissions(dir_ / "content/manifest.json", fs::perms::owner_write | fs::perms::group_write,
+                    fs::perm_options::remove);
     PackedPayload payload(pack());
     payload.unpack_into(dir_ / "out");
     EXPECT_EQ(fs::status(dir_ / "out/_velkor/manifest.json").permissions() & fs::perms::owner_write, fs::perms::none);
@@ -190,7 +191,8 @@ TEST_F(PackedPayloadTest, HostileMembersAreRefused) {
         {"dot component", {{"_velkor/./a.txt", "x"}}, "leads outside its directory"},
         {"control character", {{"a\nb.txt", "x"}}, "leads outside its directory"},
         {"symbolic link", {{"_velkor/lnk", "", AE_IFLNK, "/elsewhere"}}, "neither a file nor a directory"},
-        {"hard link", {{"_velkor/a", "x"}, {"_velkor/b", "", AE_IFREG, "_velkor/a", true}},
+        {"hard link",
+         {{"_velkor/a", "x"}, {"_velkor/b", "", AE_IFREG, "_velkor/a", true}},
          "neither a file nor a directory"},
         {"device", {{"_velkor/dev", "", AE_IFCHR}}, "neither a file nor a directory"},
         {"FIFO", {{"_velkor/fifo", "", AE_IFIFO}}, "neither a file nor a directory"},
@@ -225,7 +227,8 @@ TEST_F(PackedPayloadTest, MemberLargerThanThePayloadIsRefused) {
     ASSERT_LT(start, tar.size());
     tar.replace(start + 124, 11, "77777777777");
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(tar[start + i]);
+    for (std::size_t i = 0; i < 512; ++i)
+        sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(tar[start + i]);
     char octal[8];
     std::snprintf(octal, sizeof octal, "%06o", sum);
     tar.replace(start + 148, 7, std::string(octal, 6) + '\0');

@@ -26,8 +26,7 @@ PrivateTempDir::PrivateTempDir(std::string_view prefix, const std::optional<fs::
             return;
         }
         if (attempt >= 3)
-            throw fs::filesystem_error("cannot take the lock of a new directory",
-                                       dir / LOCK_FILE_NAME,
+            throw fs::filesystem_error("cannot take the lock of a new directory", dir / LOCK_FILE_NAME,
                                        std::make_error_code(std::errc::resource_unavailable_try_again));
     }
 }

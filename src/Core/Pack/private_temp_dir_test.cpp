@@ -35,7 +35,8 @@ TEST(PrivateTempDirTest, MadeLockedAndRemovedWithReadOnlyContents) {
         EXPECT_FALSE(filetools::LockFile::try_lock(made / PrivateTempDir::LOCK_FILE_NAME).has_value())
             << "held while in use";
         root.write(made / "sub/file.txt", "data");
-        fs::permissions(made / "sub/file.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::permissions(made / "sub/file.txt",
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         fs::permissions(made / "sub", fs::perms::owner_write, fs::perm_options::remove);
     }
