@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -76,8 +76,8 @@ protected:
         const kelomanager::GetFileInfo info;
         for (const auto& name : listed_) {
             const RelPath rel{core::filetools::PathPiece(name)};
-            manifest.binaries.insert_or_assign(rel, fs::exists(source_ / rel) ? info(source_ / rel)
-                                                                              : kelomanager::FileInfo{});
+            manifest.binaries.insert_or_assign(
+                rel, fs::exists(source_ / rel) ? info(source_ / rel) : kelomanager::FileInfo{});
         }
         kelomanager::write_manifest_file(source_ / "manifest.json", manifest);
     }
@@ -123,8 +123,8 @@ TEST_F(InstallTest, FailureOrUserBreakLeavesTheOldVersionFile) {
         bool user_break;
     } cases[] = {
         {"a listed file is missing", [&] { fs::remove(source_ / "KELO_update.sh"); }, false},
-        {"a directory stands where a listed file belongs",
-         [&] { tmp_.write(dest_ / "KELO_update.sh/inside", "x"); }, false},
+        {"a directory stands where a listed file belongs", [&] { tmp_.write(dest_ / "KELO_update.sh/inside", "x"); },
+         false},
         {"Ctrl+C", [] { core::set_interrupt_requested(true); }, true},
     };
     for (const auto& c : cases) {
