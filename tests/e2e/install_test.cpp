@@ -73,8 +73,12 @@ protected:
     e2e::RunOptions options(std::optional<fs::path> cwd = std::nullopt) const {
         e2e::RunOptions o;
         const std::string tmp = e2e::utf8(tmp_ / "tmp");
-        o.env = {{"TMPDIR", tmp}, {"TMP", tmp}, {"TEMP", tmp}, {"COLUMNS", "80"},
-                 {"NO_COLOR", std::nullopt}, {"FORCE_COLOR", std::nullopt}};
+        o.env = {{"TMPDIR", tmp},
+                 {"TMP", tmp},
+                 {"TEMP", tmp},
+                 {"COLUMNS", "80"},
+                 {"NO_COLOR", std::nullopt},
+                 {"FORCE_COLOR", std::nullopt}};
         o.cwd = std::move(cwd);
         return o;
     }
