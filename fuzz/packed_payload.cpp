@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path file = root() / "packed";
     const fs::path dest = root() / "unpacked" / "dest";
     fs::create_directories(dest);
-    core::pack::test::write_text(
-        file, core::pack::test::packed(core::pack::test::program_bytes(),
-                                       std::string(reinterpret_cast<const char*>(data), size)));
+    core::pack::test::write_text(file,
+                                 core::pack::test::packed(core::pack::test::program_bytes(),
+                                                          std::string(reinterpret_cast<const char*>(data), size)));
     try {
         core::pack::PackedPayload payload(file);
         payload.unpack_into(dest);

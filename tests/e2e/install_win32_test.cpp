@@ -42,8 +42,9 @@ TEST(InstallWin32, BothProgramsDeclareLongPathsAndTheUtf8CodePage) {
     for (const fs::path& program : {e2e::kelomanager_exe(), e2e::installer_exe(), e2e::plain_installer_exe()}) {
         SCOPED_TRACE(e2e::utf8(program));
         const std::string manifest = application_manifest(program);
-        EXPECT_THAT(manifest, HasSubstr("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
-                                        "true</longPathAware>"));
+        EXPECT_THAT(manifest,
+                    HasSubstr("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                              "true</longPathAware>"));
         EXPECT_THAT(manifest, HasSubstr("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
                                         "WindowsSettings\">UTF-8</activeCodePage>"));
         EXPECT_THAT(manifest, HasSubstr("level=\"asInvoker\""));

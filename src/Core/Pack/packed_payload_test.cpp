@@ -27,10 +27,13 @@ using test::write_text;
 using test_support::TempDir;
 using ::testing::HasSubstr;
 
+// Every entry below `dir` as UTF-8 text with "/" separators, directories ending in "/".
 std::vector<std::string> tree(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        names.push_back(e.path().lexically_relative(dir).generic_string() + (e.is_directory() ? "/" : ""));
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const auto text = e.path().lexically_relative(dir).generic_u8string();
+        names.push_back(std::string(text.begin(), text.end()) + (e.is_directory() ? "/" : ""));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
