@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return core::cmdline::run_main([&] {
         // Owns the unpacked payload for the whole run: removed after success, an error or a
         // user break alike, which all unwind to here.
-        const core::pack::PackedResources resources(std::string(install_kelomanager::PROG_NAME) + "-");
+        core::pack::PackedResources resources(std::string(install_kelomanager::PROG_NAME) + "-");
         install_kelomanager::run_install_kelomanager(args);
     });
 }

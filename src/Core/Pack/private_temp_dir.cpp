@@ -15,16 +15,21 @@ PrivateTempDir::PrivateTempDir(std::string_view prefix, const std::optional<fs::
     // A process that cleans up stale directories may hold the lock of a new one for a moment
     // before its maker takes it, and then removes it; such a directory is given up for another.
     for (int attempt = 0;; ++attempt) {
-        fs::path dir = detail::make_private_dir(temp_root(parent), prefix);
+        const fs::path dir = detail::make_private_dir(temp_root(parent), prefix);
+        std::optional<core::filetools::LockFile> lock;
         try {
-            lock_ = core::filetools::LockFile::try_lock(dir / LOCK_FILE_NAME);
+            lock = core::filetools::LockFile::try_lock(dir / LOCK_FILE_NAME);
         } catch (const fs::filesystem_error&) {
+            detail::remove_tree(dir);
             if (attempt >= 3) throw;
+            continue;
         }
-        if (lock_) {
-            path_ = std::move(dir);
+        if (lock) {
+            lock_ = std::move(lock);
+            path_ = dir;
             return;
         }
+        // Taken by a process that removes it as stale: it goes with that one.
         if (attempt >= 3)
             throw fs::filesystem_error("cannot take the lock of a new directory", dir / LOCK_FILE_NAME,
                                        std::make_error_code(std::errc::resource_unavailable_try_again));
