@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ const char* const ALTERED = " (the file is incomplete or was altered; get it aga
     damaged(file, std::string("its payload cannot be read: ") + (text ? text : "unknown error"));
 }
 
+// The file ended before the payload did (it shrank after its footer was read).
+struct PayloadCutShort : std::runtime_error {
+    PayloadCutShort() : std::runtime_error("the file ends inside its payload") {}
+};
+
 // Reads the payload's bytes in order, never past its end, and digests what it hands on.
 class PayloadStream {
 public:
@@ -47,12 +53,13 @@ public:
         : file_(file), remaining_(footer.size), buffer_(CHUNK) {
         file_.seek(footer.offset);
     }
-    /// The next bytes, empty at the end of the payload. A file that ends early throws.
+    /// The next bytes, empty at the end of the payload. A file that ends early throws
+    /// PayloadCutShort; a read error, std::filesystem::filesystem_error.
     std::span<const std::byte> next() {
         if (remaining_ == 0) return {};
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, buffer_.size()));
         const auto got = file_.readinto(std::span(buffer_).first(want)).value_or(0);
-        if (got == 0) throw std::runtime_error("the file ends inside its payload");
+        if (got == 0) throw PayloadCutShort();
         remaining_ -= got;
         const std::span<const std::byte> data(buffer_.data(), got);
         digest_.update(data);
@@ -133,7 +140,7 @@ PackedPayload::PackedPayload(fs::path file) : path_(std::move(file)), file_(path
         std::span<const std::byte> data;
         try {
             data = stream.next();
-        } catch (const std::runtime_error& e) {
+        } catch (const PayloadCutShort& e) {
             damaged(path_, e.what() + std::string(ALTERED));
         }
         if (data.empty()) break;
@@ -194,7 +201,7 @@ void PackedPayload::unpack_into(const fs::path& dest) {
     // The rest of the payload (the tar's padding) counts for the digest as well.
     try {
         while (!stream.next().empty()) core::check_interrupt();
-    } catch (const std::runtime_error& e) {
+    } catch (const PayloadCutShort& e) {
         damaged(path_, e.what() + std::string(ALTERED));
     }
     if (stream.digest() != footer_.digest)
