@@ -13,6 +13,7 @@
 # Cases (each the best of RUNS runs; page cache warm):
 #   empty destination   install-kelomanager DEST vs cp -a of the manager directory (target <= 2.5)
 #   start-up            install-kelomanager --help vs kelomanager --help, best of 20 (target <= 2.0)
+# The two commands of a case take turns.
 # and the peak memory of every install run (target < 64 MiB).
 set -euo pipefail
 export LC_ALL=C
@@ -68,23 +69,31 @@ run_timed() {
 fresh() { rm -rf "$DEST"; sync; }
 best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
 declare -A T
-measure() {  # measure KEY SETUP CMD... : best of RUNS
-    local key=$1 setup=$2; shift 2
-    local times=()
-    for ((i = 0; i < ${MEASURE_RUNS:-$RUNS}; i++)); do
+# measure_pair KEY_A KEY_B SETUP RUNS -- CMD_A... -- CMD_B... : best of RUNS each, the two
+# commands taking turns, so that a change in the machine's load meets both alike.
+measure_pair() {
+    local key_a=$1 key_b=$2 setup=$3 runs=$4; shift 5
+    local a=() b=()
+    while [ "$1" != "--" ]; do a+=("$1"); shift; done
+    shift
+    local times_a=() times_b=()
+    for ((i = 0; i < runs; i++)); do
         $setup
-        times+=("$(run_timed "$@")")
+        times_a+=("$(run_timed "${a[@]}")")
+        $setup
+        times_b+=("$(run_timed "$@")")
     done
-    T[$key]=$(best "${times[@]}")
+    T[$key_a]=$(best "${times_a[@]}")
+    T[$key_b]=$(best "${times_b[@]}")
 }
 
 echo "install_bench: manager directory of $DATA_MB MB; best of $RUNS runs each; $(nproc) processors" >&2
-measure ours fresh "$INSTALLER" -q "$DEST"
+measure_pair ours cp fresh "$RUNS" -- "$INSTALLER" -q "$DEST" -- cp -a "$MGR" "$DEST"
+fresh
+"$INSTALLER" -q "$DEST" > /dev/null
 [ -z "$(ls -A "$WORK/tmp")" ] || { echo "install_bench: the installer left files in its temporary directory" >&2; exit 1; }
 cmp "$DEST/.kelomanager/_velkor/Ostrel.tar.xz" "$MGR/.kelomanager/_velkor/Ostrel.tar.xz"
-measure cp fresh cp -a "$MGR" "$DEST"
-MEASURE_RUNS=20 measure ours_help true "$INSTALLER" --help
-MEASURE_RUNS=20 measure manager_help true "$MANAGER" --help
+measure_pair ours_help manager_help true 20 -- "$INSTALLER" --help -- "$MANAGER" --help
 
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 row() {  # row CASE OURS REFNAME REF TARGET

@@ -26,6 +26,19 @@ void inform(const std::string& text) {
     vq::echo(platform::Value(text));
 }
 
+// A file of the installer's own unpacked payload is moved onto its final name where the
+// destination lies on the same volume: one rename, atomic like the copy's, and the file keeps its
+// times and bits as it is. Anywhere else, and for the files of a development build, which stay
+// where they are, it is copied into place.
+void put_in_place(const fs::path& from, const fs::path& to, bool disposable) {
+    if (disposable) {
+        std::error_code moved;
+        core::filetools::replace_file(from, to, moved);
+        if (!moved) return;
+    }
+    core::filetools::copy_into_place(from, to, core::check_interrupt);
+}
+
 // The version file goes in place like the copies: complete or not at all.
 void write_version_file(const fs::path& dest, const std::string& version) {
     core::filetools::NewFile file(dest / core::filetools::detail::copy_temp_name());
@@ -45,6 +58,11 @@ fs::path get_bin_dir() { return core::get_resource_path(BIN_DIR_NAME) / KELOMANA
 
 void install_kelomanager(const fs::path& dest) {
     const fs::path source = get_bin_dir();
+    // The unpacked payload of a packed installer is this run's own copy, removed when it ends.
+    detail::install_from(source, dest, core::packed_resource_dir().has_value());
+}
+
+void detail::install_from(const fs::path& source, const fs::path& dest, bool disposable) {
     const fs::path manifest_path = source / kelomanager::MANIFEST_FILE_NAME;
     base_logger().debug("Reading manifest file %s", platform::Value(path_to_utf8(manifest_path)));
     const auto manifest = kelomanager::read_manifest_file<kelomanager::InstallerManifest>(manifest_path);
@@ -54,10 +72,11 @@ void install_kelomanager(const fs::path& dest) {
     const std::string manager = kelomanager::PROG_NAME;
     inform("Installing " + manager + " " + app + " in " + path_to_utf8(dest) + "...");
     for (const auto& [rel, info] : manifest.binaries) {
+        core::check_interrupt();
         std::vector<std::string> dirs = rel.components();
         dirs.pop_back();
         core::filetools::make_dirs_below(dest, dirs);
-        core::filetools::copy_into_place(source / rel, dest / rel, core::check_interrupt);
+        put_in_place(source / rel, dest / rel, disposable);
     }
     write_version_file(dest, manifest.app_version.full());
     inform(manager + " " + app + " installed successfully.\nNow you can run " +

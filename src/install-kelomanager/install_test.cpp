@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,25 +89,36 @@ protected:
     std::vector<std::string> listed_;
 };
 
-TEST_F(InstallTest, CopiesTheListedFilesWithTheirTimesAndWritesTheVersionLast) {
-    install_kelomanager(dest_);
-    EXPECT_THAT(files_below(dest_), ::testing::ElementsAre(".kelomanager/_velkor/manifest.json", "KELO_update.sh",
-                                                           "KELO_version.txt", "kelomanager"));
-    EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "3.1 b2") << "the full version, no line break";
-    for (const auto& name : listed_) {
-        EXPECT_EQ(read_text(dest_ / name), read_text(source_ / name)) << name;
-        EXPECT_EQ(core::filetools::get_file_utc_mtime(dest_ / name), PACKED_TIME) << name;
+// Copied from a development build's files, which stay; moved from a packed installer's own
+// unpacked ones: the same files, times and version either way.
+TEST_F(InstallTest, PutsTheListedFilesInPlaceWithTheirTimesAndWritesTheVersionLast) {
+    for (const bool disposable : {false, true}) {
+        SCOPED_TRACE(disposable ? "moved" : "copied");
+        SetUp();
+        const std::map<std::string, std::string> contents = {{"kelomanager", "manager v2"},
+                                                             {".kelomanager/_velkor/manifest.json", "{\"archive\": 2}"},
+                                                             {"KELO_update.sh", "#!/bin/sh\n"}};
+        detail::install_from(source_, dest_, disposable);
+        EXPECT_THAT(files_below(dest_), ::testing::ElementsAre(".kelomanager/_velkor/manifest.json", "KELO_update.sh",
+                                                               "KELO_version.txt", "kelomanager"));
+        EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "3.1 b2") << "the full version, no line break";
+        for (const auto& [name, data] : contents) {
+            EXPECT_EQ(read_text(dest_ / name), data) << name;
+            EXPECT_EQ(core::filetools::get_file_utc_mtime(dest_ / name), PACKED_TIME) << name;
+            EXPECT_EQ(fs::exists(source_ / name), !disposable) << name;
+        }
+        fs::remove_all(dest_);
     }
 }
 
 TEST_F(InstallTest, SecondInstallReplacesListedFilesAndLeavesOthers) {
-    install_kelomanager(dest_);
+    detail::install_from(source_, dest_, false);
     tmp_.write(dest_ / "kelomanager", "changed by hand");
     tmp_.write(dest_ / "notes.txt", "the user's own");
     tmp_.write(dest_ / "bin/Ostrel.exe", "the product");
     add("kelomanager", "manager v3");
     write_manifest({3, 2, std::nullopt});
-    install_kelomanager(dest_);
+    detail::install_from(source_, dest_, false);
     EXPECT_EQ(read_text(dest_ / "kelomanager"), "manager v3");
     EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "3.2");
     EXPECT_EQ(read_text(dest_ / "notes.txt"), "the user's own");

@@ -14,6 +14,8 @@ namespace core::filetools {
 
 namespace {
 
+constexpr std::size_t CHUNK = 1 << 20;
+
 [[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, int error) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
@@ -74,8 +76,27 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
     Descriptor target(open_retrying(temp.path(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, {}));
     if (target.get() < 0) throw_file_error("cannot create file", temp.path(), errno);
 
-    std::vector<char> buffer(1 << 20);
+    // The kernel copies between the files itself where it can (no pass through this process,
+    // a shared extent on file systems that have them); elsewhere the data are read and written.
+    bool kernel_copy = true;
+    std::vector<char> buffer;
     for (;;) {
+        if (kernel_copy) {
+            const ssize_t copied = ::copy_file_range(source.get(), nullptr, target.get(), nullptr, CHUNK, 0);
+            if (copied > 0) {
+                if (checkpoint) checkpoint();
+                continue;
+            }
+            if (copied == 0) break;
+            if (errno == EINTR) {
+                if (checkpoint) checkpoint();
+                continue;
+            }
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
+                throw_file_error("cannot copy file", from, errno);
+            kernel_copy = false;  // from where the kernel stopped: both offsets moved with it
+            buffer.resize(CHUNK);
+        }
         const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
         if (got < 0) {
             if (errno != EINTR) throw_file_error("cannot read file", from, errno);

@@ -156,7 +156,6 @@ void PackedPayload::unpack_into(const fs::path& dest) {
     if (!a) throw std::bad_alloc();
     archive_read_support_format_tar(a.get());
     if (archive_read_open(a.get(), &stream, nullptr, read_payload, nullptr) != ARCHIVE_OK) read_failed(a.get(), path_);
-    std::vector<char> buffer(CHUNK);
     for (;;) {
         archive_entry* entry = nullptr;
         const int r = archive_read_next_header(a.get(), &entry);
@@ -183,12 +182,19 @@ void PackedPayload::unpack_into(const fs::path& dest) {
         for (const auto& part : *parts) target /= core::filetools::utf8_to_path(part);
         const unsigned mode = static_cast<unsigned>(archive_entry_perm(entry) & 0777);
         core::filetools::NewFile file(target, mode | 0400);
+        // The blocks lie in the payload stream's own buffer: nothing is copied on the way.
+        std::uint64_t written = 0;
         for (;;) {
             core::check_interrupt();
-            const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
-            if (n < 0) read_failed(a.get(), path_);
-            if (n == 0) break;
-            file.write(std::as_bytes(std::span(buffer.data(), static_cast<std::size_t>(n))));
+            const void* block = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(a.get(), &block, &size, &offset);
+            if (r == ARCHIVE_EOF) break;
+            if (r < ARCHIVE_OK) read_failed(a.get(), path_);
+            if (offset < 0 || static_cast<std::uint64_t>(offset) != written) refuse(path_, name, "a sparse file");
+            file.write(std::span(static_cast<const std::byte*>(block), size));
+            written += size;
         }
         if (archive_entry_mtime_is_set(entry))
             file.set_mtime(archive_entry_mtime(entry), static_cast<std::uint32_t>(archive_entry_mtime_nsec(entry)));
