@@ -13,7 +13,10 @@
 # Cases (each the best of RUNS runs; page cache warm):
 #   empty destination   install-kelomanager DEST vs cp -a of the manager directory (target <= 2.5)
 #   start-up            install-kelomanager --help vs kelomanager --help, best of 20 (target <= 2.0)
-# The two commands of a case take turns.
+# The two commands of a case take turns. The installer unpacks into a directory on the
+# destination's file system (its files are then moved into place); KELO_INSTALL_TMPDIR puts it
+# elsewhere, such as /dev/shm, where they are copied instead. cp -a copies the same tree from
+# the same file system as the installer's unpacked one.
 # and the peak memory of every install run (target < 64 MiB).
 set -euo pipefail
 export LC_ALL=C
@@ -46,12 +49,16 @@ fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kelo-install-bench.XXXXXX")
 trap 'chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
 MGR="$WORK/manager"
-mkdir -p "$MGR/.kelomanager/_velkor" "$WORK/tmp"
+UNPACK_DIR=$(mktemp -d "${KELO_INSTALL_TMPDIR:-$WORK}/kelo-install-bench-tmp.XXXXXX")
+REF_DIR=$(mktemp -d "${KELO_INSTALL_TMPDIR:-$WORK}/kelo-install-bench-ref.XXXXXX")
+trap 'chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK" "$UNPACK_DIR" "$REF_DIR"' EXIT
+mkdir -p "$MGR/.kelomanager/_velkor"
 cp "$MANAGER" "$MGR/kelomanager"
 cp "$PACKED/manifest.json" "$PACKED/Ostrel.tar.xz" "$MGR/.kelomanager/_velkor/"
 cp "$SOURCES/src/kelomanager/data/kelomanager-logging.yaml" "$SOURCES/src/install-kelomanager/data/"KELO_update.* "$MGR/"
 INSTALLER="$WORK/install-kelomanager"
 "$KELOPACK" installer "$MGR" --app-version "1.0 bench" --stub "$PLAIN_INSTALLER" --output "$INSTALLER" >&2
+cp -a "$MGR" "$REF_DIR/_velkor"
 DATA_MB=$(du -sm "$MGR" | cut -f1)
 cat "$INSTALLER" "$MGR/kelomanager" "$MGR/.kelomanager/_velkor/Ostrel.tar.xz" > /dev/null
 
@@ -60,7 +67,7 @@ DEST="$WORK/dest"
 run_timed() {
     local start end
     start=$EPOCHREALTIME
-    TMPDIR="$WORK/tmp" /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
+    TMPDIR="$UNPACK_DIR" /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
         echo "install_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
     end=$EPOCHREALTIME
     if [[ "$1" == */install-kelomanager ]]; then tail -1 "$WORK/time" >> "$WORK/peaks"; fi
@@ -87,11 +94,11 @@ measure_pair() {
     T[$key_b]=$(best "${times_b[@]}")
 }
 
-echo "install_bench: manager directory of $DATA_MB MB; best of $RUNS runs each; $(nproc) processors" >&2
-measure_pair ours cp fresh "$RUNS" -- "$INSTALLER" -q "$DEST" -- cp -a "$MGR" "$DEST"
+echo "install_bench: manager directory of $DATA_MB MB, unpacked on $(df --output=fstype "$UNPACK_DIR" | tail -1), destination on $(df --output=fstype "$WORK" | tail -1); best of $RUNS runs each; $(nproc) processors" >&2
+measure_pair ours cp fresh "$RUNS" -- "$INSTALLER" -q "$DEST" -- cp -a "$REF_DIR/_velkor" "$DEST"
 fresh
 "$INSTALLER" -q "$DEST" > /dev/null
-[ -z "$(ls -A "$WORK/tmp")" ] || { echo "install_bench: the installer left files in its temporary directory" >&2; exit 1; }
+[ -z "$(ls -A "$UNPACK_DIR")" ] || { echo "install_bench: the installer left files in its temporary directory" >&2; exit 1; }
 cmp "$DEST/.kelomanager/_velkor/Ostrel.tar.xz" "$MGR/.kelomanager/_velkor/Ostrel.tar.xz"
 measure_pair ours_help manager_help true 20 -- "$INSTALLER" --help -- "$MANAGER" --help
 
