@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,26 +77,36 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
     Descriptor target(open_retrying(temp.path(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, {}));
     if (target.get() < 0) throw_file_error("cannot create file", temp.path(), errno);
 
-    // The kernel copies between the files itself where it can (no pass through this process,
-    // a shared extent on file systems that have them); elsewhere the data are read and written.
-    bool kernel_copy = true;
+    // The kernel copies between the files itself where it can: copy_file_range within one file
+    // system (a shared extent where the file system has them), sendfile across file systems;
+    // only where neither serves do the data pass through this process.
+    enum class Way { copy_range, send, read_write } way = Way::copy_range;
     std::vector<char> buffer;
+    off_t total = 0;
     for (;;) {
-        if (kernel_copy) {
-            const ssize_t copied = ::copy_file_range(source.get(), nullptr, target.get(), nullptr, CHUNK, 0);
+        if (way != Way::read_write) {
+            const ssize_t copied = way == Way::copy_range
+                                       ? ::copy_file_range(source.get(), nullptr, target.get(), nullptr, CHUNK, 0)
+                                       : ::sendfile(target.get(), source.get(), nullptr, CHUNK);
             if (copied > 0) {
+                total += copied;
                 if (checkpoint) checkpoint();
                 continue;
             }
-            if (copied == 0) break;
-            if (errno == EINTR) {
+            // Files of some special file systems say nothing of their size to the kernel's copy.
+            if (copied == 0 && total >= st.st_size) break;
+            if (copied < 0 && errno == EINTR) {
                 if (checkpoint) checkpoint();
                 continue;
             }
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
-                throw_file_error("cannot copy file", from, errno);
-            kernel_copy = false;  // from where the kernel stopped: both offsets moved with it
-            buffer.resize(CHUNK);
+            if (copied < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+                errno != EPERM)
+                throw std::filesystem::filesystem_error("cannot copy file", from, temp.path(),
+                                                        std::error_code(errno, std::generic_category()));
+            // On from where the kernel stopped: both offsets moved with it.
+            way = way == Way::copy_range ? Way::send : Way::read_write;
+            if (way == Way::read_write) buffer.resize(CHUNK);
+            continue;
         }
         const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
         if (got < 0) {

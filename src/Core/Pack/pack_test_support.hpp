@@ -40,7 +40,7 @@ inline std::string program_bytes() {
 
 /// A packed executable of `program` with exactly `payload` and a footer that seals it.
 inline std::string packed(const std::string& program, const std::string& payload) {
-    const PayloadFooter footer{program.size(), payload.size(), XXH64(payload.data(), payload.size(), 0)};
+    const PayloadFooter footer{program.size(), payload.size(), XXH3_64bits(payload.data(), payload.size())};
     const auto tail = encode_footer(footer);
     std::string out = program + payload;
     for (const auto b : tail) out += static_cast<char>(b);

@@ -8,7 +8,7 @@
 
 namespace core::pack {
 
-/// Where the payload lies in the file and the XXH64 digest (seed 0) of its bytes.
+/// Where the payload lies in the file and the 64-bit XXH3 digest (seed 0) of its bytes.
 struct PayloadFooter {
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
