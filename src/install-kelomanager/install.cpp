@@ -5,6 +5,7 @@
 
 #include "Core/FileTools/copy_into_place.hpp"
 #include "Core/FileTools/make_dirs_below.hpp"
+#include "Core/FileTools/move_into_place.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/replace_file.hpp"
@@ -26,15 +27,15 @@ void inform(const std::string& text) {
     vq::echo(platform::Value(text));
 }
 
-// A file of the installer's own unpacked payload is moved onto its final name where the
-// destination lies on the same volume: one rename, atomic like the copy's, and the file keeps its
-// times and bits as it is. Anywhere else, and for the files of a development build, which stay
-// where they are, it is copied into place.
+// A file of the installer's own unpacked payload is moved onto its final name where that gives
+// the file a copy would (the same file system; not on Windows): one rename, atomic like the
+// copy's. Anywhere else, and for the files of a development build, which stay where they are,
+// it is copied into place.
 void put_in_place(const fs::path& from, const fs::path& to, bool disposable) {
     if (disposable) {
-        std::error_code moved;
-        core::filetools::replace_file(from, to, moved);
-        if (!moved) return;
+        std::error_code not_moved;
+        core::filetools::move_into_place(from, to, not_moved);
+        if (!not_moved) return;
     }
     core::filetools::copy_into_place(from, to, core::check_interrupt);
 }

@@ -20,17 +20,18 @@ std::filesystem::path get_bin_dir();
 /// with <parent app> <version> in <dest>..."; copies every listed file, in manifest order, each
 /// under a temporary name of its directory and renamed into place, keeping the source's times
 /// and permission bits (directories below `dest` are made without ever going through a link;
-/// the files of a packed installer's own unpacked payload are moved instead where the
-/// destination lies on the same volume); then writes the version file (the manifest's full version, no line break) the
-/// same way, so that it announces the new version only once every file is in place; and informs the success and the
-/// update script to run next, on two lines. Files the manifest does not list stay. A user break stops between chunks of
-/// a copy. Errors other than a damaged installer are not user errors: the command's handler reports them as unexpected.
+/// the files of a packed installer's own unpacked payload are moved instead where that gives
+/// the same file, `core::filetools::move_into_place`); then writes the version file (the manifest's full version, no
+/// line break) the same way, so that it announces the new version only once every file is in place; and informs the
+/// success and the update script to run next, on two lines. Files the manifest does not list stay. A user break stops
+/// between chunks of a copy. Errors other than a damaged installer are not user errors: the command's handler reports
+/// them as unexpected.
 void install_kelomanager(const std::filesystem::path& dest);
 
 namespace detail {
 /// `install_kelomanager` from the source directory `source`. `disposable`: its files are this
-/// run's own unpacked copies, which are moved into place rather than copied where the
-/// destination lies on the same volume.
+/// run's own unpacked copies, which are moved into place rather than copied where that gives
+/// the same file.
 void install_from(const std::filesystem::path& source, const std::filesystem::path& dest, bool disposable);
 }  // namespace detail
 

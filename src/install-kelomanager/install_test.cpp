@@ -89,8 +89,8 @@ protected:
     std::vector<std::string> listed_;
 };
 
-// Copied from a development build's files, which stay; moved from a packed installer's own
-// unpacked ones: the same files, times and version either way.
+// Copied from a development build's files, which stay; moved where it can be from a packed
+// installer's own unpacked ones: the same files, times and version either way.
 TEST_F(InstallTest, PutsTheListedFilesInPlaceWithTheirTimesAndWritesTheVersionLast) {
     for (const bool disposable : {false, true}) {
         SCOPED_TRACE(disposable ? "moved" : "copied");
@@ -105,7 +105,7 @@ TEST_F(InstallTest, PutsTheListedFilesInPlaceWithTheirTimesAndWritesTheVersionLa
         for (const auto& [name, data] : contents) {
             EXPECT_EQ(read_text(dest_ / name), data) << name;
             EXPECT_EQ(core::filetools::get_file_utc_mtime(dest_ / name), PACKED_TIME) << name;
-            EXPECT_EQ(fs::exists(source_ / name), !disposable) << name;
+            if (!disposable) EXPECT_TRUE(fs::exists(source_ / name)) << "a development build's files stay";
         }
         fs::remove_all(dest_);
     }
