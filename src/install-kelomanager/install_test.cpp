@@ -105,7 +105,9 @@ TEST_F(InstallTest, PutsTheListedFilesInPlaceWithTheirTimesAndWritesTheVersionLa
         for (const auto& [name, data] : contents) {
             EXPECT_EQ(read_text(dest_ / name), data) << name;
             EXPECT_EQ(core::filetools::get_file_utc_mtime(dest_ / name), PACKED_TIME) << name;
-            if (!disposable) EXPECT_TRUE(fs::exists(source_ / name)) << "a development build's files stay";
+            if (!disposable) {
+                EXPECT_TRUE(fs::exists(source_ / name)) << "a development build's files stay";
+            }
         }
         fs::remove_all(dest_);
     }
