@@ -28,7 +28,7 @@ fs::path TimedRotatingFileHandler::rotated_name(const std::string& time_suffix) 
     return baseFilename().parent_path() / name;
 }
 
-void TimedRotatingFileHandler::doRollover() {
+void TimedRotatingFileHandler::do_rollover() {
     close_stream();
     const std::int64_t current = now();
     const fs::path dest = rotated_name(ended_interval_suffix());
@@ -39,13 +39,13 @@ void TimedRotatingFileHandler::doRollover() {
     }
     if (fs::exists(baseFilename())) compressor_->compress(baseFilename(), dest, line_processor_);
     if (backupCount() > 0) {
-        for (const auto& old : getFilesToDelete()) fs::remove(old);
+        for (const auto& old : files_to_delete()) fs::remove(old);
     }
     if (!delay()) open();
     schedule_next(current);
 }
 
-std::vector<fs::path> TimedRotatingFileHandler::getFilesToDelete() const {
+std::vector<fs::path> TimedRotatingFileHandler::files_to_delete() const {
     const std::string prefix = base_ + ".";
     const std::string tail = (rest_.empty() ? "" : "." + rest_) + compressor_->ext();
     std::vector<fs::path> found;

@@ -27,8 +27,8 @@ public:
     const Compressor& compressor() const { return *compressor_; }
 
 protected:
-    void doRollover() override;
-    std::vector<std::filesystem::path> getFilesToDelete() const override;
+    void do_rollover() override;
+    std::vector<std::filesystem::path> files_to_delete() const override;
 
 private:
     std::unique_ptr<Compressor> compressor_;

@@ -81,12 +81,12 @@ TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewe
     auto h = std::make_shared<TimedRotatingFileHandler>(f, "S", 10, 2, std::nullopt, false, true);
     std::int64_t now = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
     h->set_clock([&now] { return now; });
-    EXPECT_EQ(h->rolloverAt(), 1'700'000'000) << "from the file's time, not the clock's";
+    EXPECT_EQ(h->rollover_at(), 1'700'000'000) << "from the file's time, not the clock's";
     Logger& l = getLogger("fh.timed");
     l.addHandler(h);
     std::vector<fs::path> expected;
     for (int i = 0; i < 4; ++i) {
-        now = h->rolloverAt();
+        now = h->rollover_at();
         expected.push_back(dir / ("t.log." + h->time_suffix(now - 10)));
         l.warning("at %d", i);
     }
@@ -105,13 +105,13 @@ TEST_F(FileHandlerTest, MidnightAndWeeklyRolloversFallOnTheConfiguredTime) {
     // 2023-11-14 is a Tuesday; 22:13:20 UTC.
     const std::int64_t t = 1'700'000'000;
     const std::int64_t midnight = 1'700'006'400;  // 2023-11-15 00:00 UTC
-    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
-    EXPECT_EQ(
-        TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0}).computeRollover(t),
-        t + 2800);
-    EXPECT_EQ(TimedRotatingFileHandler(f, "W0", 1, 0, std::nullopt, true, true).computeRollover(t),
+    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true).compute_rollover(t), midnight);
+    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0})
+                  .compute_rollover(t),
+              t + 2800);
+    EXPECT_EQ(TimedRotatingFileHandler(f, "W0", 1, 0, std::nullopt, true, true).compute_rollover(t),
               midnight + 5 * 86400);  // next Monday
-    EXPECT_EQ(TimedRotatingFileHandler(f, "W2", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
+    EXPECT_EQ(TimedRotatingFileHandler(f, "W2", 1, 0, std::nullopt, true, true).compute_rollover(t), midnight);
     EXPECT_THROW(TimedRotatingFileHandler(f, "W7"), std::invalid_argument);
     EXPECT_THROW(TimedRotatingFileHandler(f, "fortnight"), std::invalid_argument);
 }

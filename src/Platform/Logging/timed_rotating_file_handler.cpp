@@ -90,17 +90,17 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& f
             rollover_from_file_ = true;
         }
     }
-    rollover_at_ = computeRollover(start);
+    rollover_at_ = compute_rollover(start);
 }
 
 void TimedRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) {
     clock_ = std::move(clock);
-    if (!rollover_from_file_) rollover_at_ = computeRollover(now());
+    if (!rollover_from_file_) rollover_at_ = compute_rollover(now());
 }
 
 std::int64_t TimedRotatingFileHandler::now() const { return clock_ ? clock_() : system_now(); }
 
-std::int64_t TimedRotatingFileHandler::computeRollover(std::int64_t current_time) const {
+std::int64_t TimedRotatingFileHandler::compute_rollover(std::int64_t current_time) const {
     if (when_ != "MIDNIGHT" && !when_.starts_with("W")) return current_time + interval_;
     const std::tm tm = detail::broken_down_time(static_cast<std::time_t>(current_time), utc_);
     const TimeOfDay at = at_time_.value_or(TimeOfDay{});
@@ -146,25 +146,25 @@ bool TimedRotatingFileHandler::matches_suffix(std::string_view text) const {
     return true;
 }
 
-bool TimedRotatingFileHandler::shouldRollover(LogRecord&) {
+bool TimedRotatingFileHandler::should_rollover(LogRecord&) {
     const std::int64_t t = now();
     if (t < rollover_at_) return false;
     std::error_code ec;
     if (fs::exists(baseFilename(), ec) && !fs::is_regular_file(baseFilename(), ec)) {
         // Devices and pipes are never rotated; look again after the next interval.
-        rollover_at_ = computeRollover(t);
+        rollover_at_ = compute_rollover(t);
         return false;
     }
     return true;
 }
 
 void TimedRotatingFileHandler::schedule_next(std::int64_t current_time) {
-    std::int64_t next = computeRollover(current_time);
+    std::int64_t next = compute_rollover(current_time);
     while (next <= current_time) next += interval_;
     rollover_at_ = next;
 }
 
-void TimedRotatingFileHandler::doRollover() {
+void TimedRotatingFileHandler::do_rollover() {
     close_stream();
     const std::int64_t current = now();
     Path dest = baseFilename();
@@ -173,13 +173,13 @@ void TimedRotatingFileHandler::doRollover() {
     if (fs::exists(dest)) fs::remove(dest);
     rotate(baseFilename(), dest);
     if (backup_count_ > 0) {
-        for (const auto& old : getFilesToDelete()) fs::remove(old);
+        for (const auto& old : files_to_delete()) fs::remove(old);
     }
     if (!delay()) open();
     schedule_next(current);
 }
 
-std::vector<Path> TimedRotatingFileHandler::getFilesToDelete() const {
+std::vector<Path> TimedRotatingFileHandler::files_to_delete() const {
     std::vector<Path> found;
     const Path dir = baseFilename().parent_path();
     const std::string prefix = baseFilename().filename().string() + ".";

@@ -30,9 +30,9 @@ public:
                                       std::optional<TimeOfDay> atTime = std::nullopt);
 
     /// Seconds since the epoch of the next rollover.
-    std::int64_t rolloverAt() const { return rollover_at_; }
+    std::int64_t rollover_at() const { return rollover_at_; }
     /// The first rollover time after `current_time` by the rotation rules.
-    std::int64_t computeRollover(std::int64_t current_time) const;
+    std::int64_t compute_rollover(std::int64_t current_time) const;
     /// The strftime layout of the time suffix.
     const std::string& suffix() const { return suffix_; }
     /// The time suffix for a time.
@@ -60,10 +60,10 @@ protected:
     TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when, int interval, int backupCount,
                              std::optional<std::string> encoding, bool delay, bool utc,
                              std::optional<TimeOfDay> atTime);
-    bool shouldRollover(LogRecord& record) override;
-    void doRollover() override;
+    bool should_rollover(LogRecord& record) override;
+    void do_rollover() override;
     /// The rotated files beyond the newest `backupCount`, oldest first.
-    virtual std::vector<Path> getFilesToDelete() const;
+    virtual std::vector<Path> files_to_delete() const;
     /// After a rollover at `current_time`, sets the next rollover time.
     void schedule_next(std::int64_t current_time);
     void set_rollover_at(std::int64_t t) { rollover_at_ = t; }
