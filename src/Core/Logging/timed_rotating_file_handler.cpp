@@ -11,8 +11,8 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(const fs::path& filename, con
                                                    std::optional<pl::TimeOfDay> atTime, std::string when, int interval,
                                                    int backupCount, std::optional<std::string> encoding, bool delay,
                                                    bool utc)
-    : pl::TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
-                                   std::move(encoding), delay, utc, atTime),
+    : pl::IntervalRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
+                                      std::move(encoding), delay, utc, atTime),
       compressor_(compressor_creator(compression)()),
       line_processor_(logging_config_object(line_processor)) {
     const std::string name = baseFilename().filename().string();
