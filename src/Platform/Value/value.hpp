@@ -65,7 +65,7 @@ public:
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(Decimal d) : v_(std::move(d)) {}
     Value(Path p) : v_(std::move(p)) {}
-    Value(DateTime t) : v_(std::move(t)) {}
+    Value(DateTime t) : v_(t) {}
     Value(List l);
     Value(Tuple t);
     Value(Mapping m);
