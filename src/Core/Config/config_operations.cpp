@@ -1,5 +1,7 @@
 #include "Core/Config/config_operations.hpp"
 
+#include <cstdint>
+
 #include "Core/Config/config_path.hpp"
 #include "Core/Config/config_slice.hpp"
 #include "Core/Config/update_config.hpp"
@@ -84,6 +86,7 @@ ConfigDict merge_configs(const ConfigDict& left, const ConfigDict& right, bool k
 }
 
 ConfigDict config_slice(const ConfigDict& config, const platform::Value& key) {
+    if (key.is_tuple()) return config_slice(config, CfgPath(key.as_tuple().items));
     if (key.is_text() && key.as_text().find('.') != std::string::npos) {
         const std::string warning =
             "'.' in configuration path item. Use tuple as 'path' argument to suppress this warning.";

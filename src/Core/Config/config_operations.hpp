@@ -50,9 +50,9 @@ ConfigDict merge_configs(const ConfigDict& left, const ConfigDict& right, bool k
 /// only the key that leads on. Throws ConfigKeyError "Missing 'a.b' in configuration" when a key
 /// is not there, and the source errors for a table that does not fit.
 ConfigDict config_slice(const ConfigDict& config, const CfgPath& path);
-/// The same for the one-item path (`key`). A text key holding "." is looked up as it is, with the
-/// warning "'.' in configuration path item. Use tuple as 'path' argument to suppress this warning."
-/// logged and issued.
+/// The same for the one-item path (`key`), or for the path `key` holds when it is a tuple. A text key holding "." is
+/// looked up as it is, with the warning "'.' in configuration path item. Use tuple as 'path' argument to suppress this
+/// warning." logged and issued.
 ConfigDict config_slice(const ConfigDict& config, const platform::Value& key);
 
 /// A new configuration in which every text value for whose path and value `predicate` holds has

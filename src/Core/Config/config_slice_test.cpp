@@ -76,6 +76,8 @@ TEST(ConfigSlice, ADottedKeyIsOneKeyWithAWarning) {
                                   std::uint_least32_t) { warnings.push_back(message); });
     const ConfigDict config = set_config_source(Value(CONFIG), text_source("s"));
     const ConfigDict slice = config_slice(config, Value("a.b"));
+    // A tuple is a whole path, without a warning.
+    EXPECT_EQ(config_slice(config, Value(platform::Tuple{{"a", "b"}})).entries(), (Mapping{{"a", Mapping{{"b", 1}}}}));
     core::set_warning_printer({});
     core::reset_warnings_shown_for_tests();
     EXPECT_EQ(slice.entries(), (Mapping{{"a.b", 4}}));

@@ -1,5 +1,7 @@
 #include "Core/Config/source_processors.hpp"
 
+#include <cstdint>
+
 #include <stdexcept>
 
 #include "Core/Config/config_path.hpp"
