@@ -1,7 +1,7 @@
 // A large configuration file read as the programs read one: `generate FILE` writes a file of about
-// 1 MB (10,000 keys at the fifth level of nesting); `time FILE [RUNS]` prints the best time of
-// reading, decoding, parsing with every value's place and merging it over a small default
-// configuration, in milliseconds.
+// 1 MB (10,000 keys at the fourth level, each holding a value at the fifth); `time FILE [RUNS]`
+// prints the best time of reading, decoding, parsing with every value's place and merging it over
+// a small default configuration, in milliseconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,17 +38,15 @@ int generate(const char* file) {
             for (int c = 0; c < 10; ++c) {
                 text += "        " + name("part_", c) + ":\n";
                 for (int d = 0; d < 10; ++d) {
-                    text += "            " + name("item_", d) + ":\n";
-                    for (int e = 0; e < 10; ++e) {
-                        const int n = (((a * 10 + b) * 10 + c) * 10 + d) * 10 + e;
-                        text += "                " + name("key_", e) + ": ";
-                        if (e % 5 == 0) {
-                            text += std::to_string(n) + "\n";
-                        } else if (e % 5 == 1) {
-                            text += "[" + name("first_", n) + ", " + name("second_", n) + "]\n";
-                        } else {
-                            text += "'text value number " + std::to_string(n) + " with some words to read'\n";
-                        }
+                    // The 10,000th-level keys, each holding one value at the fifth level.
+                    const int n = ((a * 10 + b) * 10 + c) * 10 + d;
+                    text += "            " + name("item_", d) + ":\n                value: ";
+                    if (n % 5 == 0) {
+                        text += std::to_string(n) + "\n";
+                    } else if (n % 5 == 1) {
+                        text += "[" + name("first_", n) + ", " + name("second_", n) + ", " + name("third_", n) + "]\n";
+                    } else {
+                        text += "'text value number " + std::to_string(n) + " with a few more words to read'\n";
                     }
                 }
             }
