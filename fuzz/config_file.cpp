@@ -81,14 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : bytes) lines += c == '\n' || c == '\r' ? 1 : 0;
     check_sources(config, lines + 1);
 
+    // Compared by their text, which shows every value with its source (a NaN equals no value).
+    const std::string text = format_config(config);
     const ConfigDict merged = merge_configs(config, config);
-    check(merged.entries() == config.entries() && merged.source().size() == config.source().size());
+    check(merged.source().size() == config.source().size());
     check_sources(merged, lines + 1);
+    check(format_config(merged) == text);
     ConfigDict in_place(config, std::make_shared<SourceTable>(config.source()));
     update_config(in_place, ConfigDict());
-    check(in_place.entries() == config.entries());
-
-    const std::string text = format_config(config);
+    check(format_config(in_place) == text);
     check(format_config(hide_confidential_values(config)) == text);
     return 0;
 }

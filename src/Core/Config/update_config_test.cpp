@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Core/Config/config_operations.hpp"
 #include "Core/Config/config_test_support.hpp"
 #include "Core/Config/source_errors.hpp"
@@ -146,6 +149,18 @@ TEST(UpdateConfig, AConfidentialConfigurationMergedIntoKeepsItsKind) {
     EXPECT_EQ(db->entries(), (Mapping{{"user", "u"}}));
     EXPECT_EQ(source_lines(merged.source()), (Lines{"db.user -> L", "db.password -> R"}));
     EXPECT_EQ(source_lines(left.source()), (Lines{"db.user -> L"}));
+}
+
+// Found by fuzzing: a NaN equals no value, not even itself, so it is never "the same" value.
+TEST(UpdateConfig, NotANumberIsMergedLikeAnyOtherValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ConfigDict left = set_config_source(Value(Mapping{{"a", nan}, {"b", List{nan}}}), text_source("L"));
+    const ConfigDict right = set_config_source(Value(Mapping{{"a", nan}}), text_source("R"));
+    const ConfigDict merged = merge_configs(left, right, true);
+    EXPECT_TRUE(std::isnan(merged.entries().at("a").as_float()));
+    EXPECT_TRUE(std::isnan(merged.entries().at("b").as_list().at(0).as_float()));
+    EXPECT_EQ(source_lines(merged.source()), (Lines{"a -> R", "b[0] -> L"}));
+    EXPECT_EQ(merge_configs(left, left).source().size(), 2U);
 }
 
 }  // namespace
