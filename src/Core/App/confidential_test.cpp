@@ -9,18 +9,6 @@ using namespace core::app;
 
 namespace {
 
-// A mapping-like confidential object, as configuration mappings that hold secrets are.
-struct SecretConfig : Object, Confidential {
-    Mapping entries;
-    explicit SecretConfig(Mapping m) : entries(std::move(m)) {}
-    std::string class_name() const override { return "Test.SecretConfig"; }
-    const Mapping* mapping_view() const override { return &entries; }
-    std::shared_ptr<const Object> rebuild_mapping(Mapping m) const override {
-        return std::make_shared<SecretConfig>(std::move(m));
-    }
-    Value hide() const override { return Value("{********}"); }
-};
-
 struct Login : Object {
     Value user, password, extra;
     Login(Value u, Value p, Value e = Value()) : user(std::move(u)), password(std::move(p)), extra(std::move(e)) {}
@@ -101,15 +89,7 @@ TEST(HideConfidential, ShapesAndTheInputStaysUnchanged) {
     // Plain scalars come back as they are; text is never split.
     for (const Value& v : {Value(Path("a/b")), Value(3), Value(true), Value(), Value("abc"), Value(Decimal("1.10"))})
         EXPECT_EQ(hide_confidential(v), v);
-
-    // A confidential container is masked where it stands as an item, rebuilt when it is the root.
-    const Value db(std::make_shared<SecretConfig>(Mapping{{"user", "u"}, {"password", secret}}));
-    EXPECT_EQ(hide_confidential(Mapping{{"db", db}, {"list", List{db}}}),
-              Value(Mapping{{"db", "{********}"}, {"list", List{"{********}"}}}));
-    const Value root = hide_confidential(db);
-    ASSERT_NE(root.object_as<SecretConfig>(), nullptr);
-    EXPECT_EQ(root.object_as<SecretConfig>()->entries, (Mapping{{"user", "u"}, {"password", "********"}}));
-    EXPECT_EQ(db.object_as<SecretConfig>()->entries.at("password"), secret);
+    // Confidential containers (configurations that hold secrets): Core/Config/config_dict_test.cpp.
 }
 
 TEST(HideConfidential, RecordsAreRebuiltWithMaskedFields) {
