@@ -28,12 +28,7 @@ RunOptions console_env(std::map<std::string, std::optional<std::string>> extra =
     return options;
 }
 
-// Runs a command line on a pseudo-terminal made by script(1), which the test requires first
-// (POSIX systems only); what the terminal showed comes back as `out`.
-RunResult run_on_terminal(const std::string& command_line) {
-    return e2e::run(test_support::check_tool("script").path, {"script", "-qec", command_line, "/dev/null"},
-                    console_env());
-}
+RunResult run_on_terminal(const std::string& command_line) { return e2e::run_on_terminal(command_line, console_env()); }
 
 std::filesystem::path progress_bench() {
     const auto base = std::filesystem::path(KELO_BINARY_DIR) / "bench" / "progress_bench";
