@@ -19,18 +19,17 @@ public:
     LiveConsole& operator=(const LiveConsole&) = delete;
 
     /// Writes other output: holding the console's one lock (recursive, so that a writer may write
-    /// again from inside, as a failed write that is itself logged does), clears the live region's lines, runs `write` (which
-    /// writes whole lines and flushes them), then draws the region again after them. Without a
-    /// live region, or called again from inside `write` or a region's own write, it only runs
-    /// `write`. Whatever a write throws goes on to the caller.
+    /// again from inside, as a failed write that is itself logged does), clears the live region's lines, runs `write`
+    /// (which writes whole lines and flushes them), then draws the region again after them. Without a live region, or
+    /// called again from inside `write` or a region's own write, it only runs `write`. Whatever a write throws goes on
+    /// to the caller.
     void write_above(const std::function<void()>& write);
 
     /// Writes `text` for the live display `owner`, holding the lock; afterwards the display shows
     /// `line_count` lines with the cursor at the end of the last, which `fresh` draws again from
     /// the start of an empty line, through `write`. Only one display's lines are live: while
     /// another owner's are, the text is written and nothing else changes.
-    void draw_region(const void* owner, std::string_view text, std::string fresh, std::size_t line_count,
-                     Write write);
+    void draw_region(const void* owner, std::string_view text, std::string fresh, std::size_t line_count, Write write);
     /// Writes `text` for `owner`, holding the lock (its last drawing, or what removes it); from
     /// then on other output no longer goes around `owner`'s lines.
     void end_region(const void* owner, std::string_view text, const Write& write);

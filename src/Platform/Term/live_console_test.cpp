@@ -83,7 +83,10 @@ TEST(LiveConsole, OnlyTheFirstLiveDisplayIsWrittenAroundAndNestedWritesGoStraigh
         screen.record("outer");
         console.write_above([&] { screen.record("inner"); });
     });
-    EXPECT_EQ(screen.text.substr(before), "\r\x1b[2K" "outer\ninner\n" + fresh);
+    EXPECT_EQ(screen.text.substr(before),
+              "\r\x1b[2K"
+              "outer\ninner\n" +
+                  fresh);
     EXPECT_EQ(other_screen.text.find("outer"), std::string::npos);
 
     other.stop();
