@@ -46,6 +46,29 @@ TEST(Confidential, KindsShowRealValueAndMask) {
     EXPECT_FALSE(is_confidential(hide_confidential(f)));
 }
 
+// A confidential text or path is the real value for everything but showing: it compares equal
+// to, and hashes like, the plain value, so it is found as a mapping key either way.
+TEST(Confidential, TextAndPathCompareAndHashAsTheirPlainValues) {
+    const std::pair<Value, Value> cases[] = {
+        {confidential_str("s3cret"), Value("s3cret")},
+        {confidential_str(""), Value("")},
+        {confidential_path(Path("C:/x/y")), Value(Path("C:/x/y"))},
+    };
+    for (const auto& [secret, plain] : cases) {
+        SCOPED_TRACE(secret.repr());
+        EXPECT_EQ(secret, plain);
+        EXPECT_EQ(plain, secret);
+        EXPECT_EQ(secret.hash(), plain.hash());
+        const Mapping by_plain{{plain, 1}};
+        EXPECT_NE(by_plain.find(secret), nullptr);
+        const Mapping by_secret{{secret, 2}};
+        EXPECT_NE(by_secret.find(plain), nullptr);
+    }
+    EXPECT_NE(confidential_str("s3cret"), Value("other"));
+    EXPECT_NE(confidential_str("C:/x/y"), confidential_path(Path("C:/x/y"))) << "a text is no path";
+    EXPECT_NE(confidential_format("{}", Tuple{{Value("x")}}), Value("x")) << "a format is not its text";
+}
+
 TEST(Confidential, BrokenSubclassFailsInsteadOfRecursingForever) {
     const Value b(std::make_shared<Broken>());
     EXPECT_THROW(b.str(), std::logic_error);
