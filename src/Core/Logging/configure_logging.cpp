@@ -141,18 +141,18 @@ config::ConfigDict default_logging_config(const std::string& level) {
                                      {"formatter", detailed ? "detailed" : "raw"},
                                      {"filters", List{"add_logging_indent_filter", "add_color_level_name_filter"}}}}}},
         {"formatters",
-         Mapping{{"raw", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"},
-                                 {"prefix", "%(indent)s"},
-                                 {"format", "%(message)s"}}},
-                 {"detailed",
-                  Mapping{{"datefmt", "%Y-%m-%d %H:%M:%S"},
-                          {"format", "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s"}}}}},
+         Mapping{
+             {"raw",
+              Mapping{
+                  {"()", "ext://Core.Logging.PrefixedFormatter"}, {"prefix", "%(indent)s"}, {"format", "%(message)s"}}},
+             {"detailed", Mapping{{"datefmt", "%Y-%m-%d %H:%M:%S"},
+                                  {"format", "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s"}}}}},
         {"filters",
          Mapping{{"add_logging_indent_filter", Mapping{{"()", "ext://Core.Logging.AddLoggingScopeIndentFilter"},
                                                        {"record_field", "indent"},
                                                        {"indent", "  "}}},
-                 {"add_color_level_name_filter", Mapping{{"()", "ext://Core.Logging.AddColorLevelNameFilter"},
-                                                         {"record_field", "color_levelname"}}}}},
+                 {"add_color_level_name_filter",
+                  Mapping{{"()", "ext://Core.Logging.AddColorLevelNameFilter"}, {"record_field", "color_levelname"}}}}},
         {"loggers", Mapping{{"Core.Logging.LoggingScope", Mapping{{"level", "CRITICAL"}}}}},
     };
     config::ConfigDict dict = config::set_config_source(Value(config), config::text_source("by default"));
