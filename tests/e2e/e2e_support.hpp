@@ -47,6 +47,12 @@ std::string shell_quoted(const std::string& text);
 /// The manager as laid out by the build.
 std::filesystem::path kelomanager_exe();
 
+/// The one-file installer the build packs (build/dist/install-kelomanager).
+std::filesystem::path installer_exe();
+
+/// The plain installer program of the build, beside its source-tree layout (bin/_velkor/).
+std::filesystem::path plain_installer_exe();
+
 /// The tests' own temporary directory, removed with its contents.
 using test_support::TempDir;
 

@@ -10,6 +10,8 @@
 
 #include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/path_text.hpp"
+#include "Core/Pack/pack_test_support.hpp"
+#include "Core/Pack/packed_payload.hpp"
 #include "demo_tree.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
@@ -151,6 +153,66 @@ TEST(Kelopack, InstallerManifestListsEveryOtherFile) {
     EXPECT_EQ(kelomanager::read_manifest_file<kelomanager::InstallerManifest>(tmp / "src/manifest.json"), first);
 }
 
+// A release engineer's manager directory becomes one installer file that carries it whole,
+// its installer manifest included.
+TEST(Kelopack, InstallerFromAManagerDirectory) {
+    const TempDir tmp;
+    kelomanager::testing::write_text(tmp / "stub", core::pack::test::program_bytes());
+    fs::create_directories(tmp / "mgr/.kelomanager/_velkor");
+    kelomanager::testing::write_text(tmp / "mgr/kelomanager.exe", "manager");
+    kelomanager::testing::write_text(tmp / "mgr/.kelomanager/_velkor/manifest.json", "{}");
+    kelomanager::testing::write_text(tmp / "mgr/KELO_update.cmd", "@echo off\r\n");
+    InstallerJob job{tmp / "mgr"};
+    job.app_version = {3, 1, "b2"};
+    job.stub = tmp / "stub";
+    job.output = tmp / "out/install-kelomanager.exe";
+    fs::create_directories(tmp / "out");
+    const auto manifest = make_installer(job);
+    EXPECT_EQ(manifest.binaries.size(), 3u);
+
+    core::pack::PackedPayload payload(*job.output);
+    fs::create_directories(tmp / "unpacked");
+    payload.unpack_into(tmp / "unpacked");
+    EXPECT_EQ(kelomanager::read_manifest_file<kelomanager::InstallerManifest>(tmp / "unpacked/_velkor/manifest.json"),
+              manifest);
+    EXPECT_EQ(kelomanager::testing::read_text(tmp / "unpacked/_velkor/kelomanager.exe"), "manager");
+}
+
+TEST(Kelopack, InstallerNeedsAManagerAndAnOutputOutsideIt) {
+    const TempDir tmp;
+    kelomanager::testing::write_text(tmp / "stub", core::pack::test::program_bytes());
+    struct Case {
+        const char* file;  ///< the one file the manager directory holds
+        const char* message;
+    } cases[] = {
+        {"kelomanager", "missing: .kelomanager/_velkor/manifest.json"},
+        {".kelomanager/_velkor/manifest.json", "missing: kelomanager or kelomanager.exe"},
+    };
+    for (const auto& c : cases) {
+        const TempDir mgr;
+        fs::create_directories(mgr / ".kelomanager/_velkor");
+        kelomanager::testing::write_text(mgr / c.file, "{}");
+        InstallerJob job{mgr.path()};
+        job.stub = tmp / "stub";
+        job.output = tmp / "install-kelomanager";
+        try {
+            make_installer(job);
+            ADD_FAILURE() << "made an installer of an incomplete manager";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+        EXPECT_FALSE(fs::exists(tmp / "install-kelomanager"));
+    }
+    fs::create_directories(tmp / "mgr/.kelomanager/_velkor");
+    kelomanager::testing::write_text(tmp / "mgr/kelomanager", "manager");
+    kelomanager::testing::write_text(tmp / "mgr/.kelomanager/_velkor/manifest.json", "{}");
+    InstallerJob inside{tmp / "mgr"};
+    inside.stub = tmp / "stub";
+    inside.output = tmp / "mgr/sub/install-kelomanager";
+    EXPECT_THROW(make_installer(inside), std::runtime_error) << "an output inside SOURCE_DIR would be packed next time";
+    EXPECT_FALSE(fs::exists(tmp / "mgr/sub"));
+}
+
 TEST(Kelopack, DemoTreeIsDeterministic) {
     const TempDir tmp;
     write_demo_tree(tmp / "a", {40, 300 << 10});
@@ -172,7 +234,8 @@ TEST(Kelopack, CommandLine) {
           Case{{"archive", tree, out, "--format", "zip"}, 2}, Case{{"archive", tree, out, "--app-version", "x"}, 2},
           Case{{"archive", tree, out, "--bogus", "1"}, 2}, Case{{"archive", (tmp / "missing").string(), out}, 1},
           Case{{"archive", tree, out, "--format=7z", "--app-version", "2.5 rc1", "--archive-name", "x.7z"}, 0},
-          Case{{"installer", tree, "--parent-app", "P"}, 0}}) {
+          Case{{"installer", tree, "--parent-app", "P"}, 0}, Case{{"installer", tree, "--stub", out}, 2},
+          Case{{"installer", tree, "--output", out}, 2}}) {
         EXPECT_EQ(run(c.args), c.status) << ::testing::PrintToString(c.args);
     }
     const auto manifest = kelomanager::read_manifest_file<kelomanager::ArchiveManifest>(tmp / "out/manifest.json");

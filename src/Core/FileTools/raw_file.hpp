@@ -42,6 +42,10 @@ public:
     /// std::filesystem::filesystem_error on a read error.
     std::optional<std::size_t> readinto(std::span<std::byte> buffer) override;
 
+    /// Moves the read position to `offset` bytes from the start; throws
+    /// std::filesystem::filesystem_error when the system refuses.
+    void seek(std::uint64_t offset);
+
     /// The size of the opened file when it is a regular file, nullopt for anything else
     /// (directory, device, pipe, link); asks the open handle, not the path, so nothing can be
     /// swapped in between.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <system_error>
 
 #include "Core/FileTools/raw_file.hpp"
@@ -39,6 +40,16 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
         throw_file_error("cannot read file", path_);
     }
+}
+
+void RawFile::seek(std::uint64_t offset) {
+    static_assert(sizeof(off_t) >= sizeof(std::uint64_t), "large files need a 64-bit off_t");
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        errno = EOVERFLOW;
+        throw_file_error("cannot seek in file", path_);
+    }
+    if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw_file_error("cannot seek in file", path_);
 }
 
 std::optional<std::uint64_t> RawFile::regular_file_size() const {

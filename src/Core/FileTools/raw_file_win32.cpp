@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "Core/FileTools/raw_file.hpp"
@@ -42,6 +43,16 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
         throw_file_error("cannot read file", path_);
     }
     return static_cast<std::size_t>(got);
+}
+
+void RawFile::seek(std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        throw_file_error("cannot seek in file", path_);
+    }
+    if (!SetFilePointerEx(as_handle(handle_), to, nullptr, FILE_BEGIN)) throw_file_error("cannot seek in file", path_);
 }
 
 std::optional<std::uint64_t> RawFile::regular_file_size() const {
