@@ -42,6 +42,11 @@ public:
     /// std::filesystem::filesystem_error on a read error.
     std::optional<std::size_t> readinto(std::span<std::byte> buffer) override;
 
+    /// Reads up to `buffer.size()` bytes starting at `offset`, whatever was read before: the
+    /// count read, less than asked only at the end of the file (0 at or past it). Retries
+    /// interrupted and short reads; throws std::filesystem::filesystem_error on a read error.
+    std::size_t read_at(std::uint64_t offset, std::span<std::byte> buffer);
+
     /// The size of the opened file when it is a regular file, nullopt for anything else
     /// (directory, device, pipe, link); asks the open handle, not the path, so nothing can be
     /// swapped in between.

@@ -41,6 +41,21 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
     }
 }
 
+std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), buffer.data() + done, buffer.size() - done,
+                                  static_cast<off_t>(offset + done));
+        if (n == 0) break;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno != EINTR) throw_file_error("cannot read file", path_);
+    }
+    return done;
+}
+
 std::optional<std::uint64_t> RawFile::regular_file_size() const {
     struct stat st {};
     if (::fstat(static_cast<int>(handle_), &st) != 0) throw_file_error("cannot query file", path_);
