@@ -3,9 +3,12 @@
 #include <fstream>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
+#include "kelomanager/block_index.hpp"
+#include "kelomanager/block_selection.hpp"
 #include "kelomanager/destination_lock.hpp"
 #include "kelomanager/extract.hpp"
 #include "kelomanager/extract_log.hpp"
@@ -27,6 +30,25 @@ void expect_readable(const fs::path& archive_path) {
     if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
 }
 
+using Wanted = std::unordered_map<std::string, ExpectedContent>;
+
+// The blocks that hold `wanted`, by the archive's member index; nothing when there is no index
+// or it cannot be used, which only costs time: the whole archive is read then.
+std::optional<BlockSelection> blocks_for(const fs::path& archive_path, const Wanted& wanted) {
+    const auto log = extract_logger();
+    std::vector<std::string> names;
+    names.reserve(wanted.size());
+    for (const auto& [name, expected] : wanted) names.push_back(name);
+    try {
+        auto selection = select_blocks(archive_path, names);
+        if (!selection) log.debug("No block index beside %s: reading all of it", archive_path);
+        return selection;
+    } catch (const BlockIndexError& e) {
+        log.warning("%s; reading all of %s", e.what(), archive_path);
+    }
+    return std::nullopt;
+}
+
 void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
                 SafeDiskWriter::Leftovers leftovers) {
     const auto log = extract_logger();
@@ -36,7 +58,7 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
 
     std::unordered_map<std::string, const FileInfo*> wanted_info;
-    std::unordered_map<std::string, ExpectedContent> wanted;
+    Wanted wanted;
     for (const auto& [path, info] : bad) {
         wanted_info.emplace(path.str(), &info);
         wanted.emplace(path.str(), ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash});
@@ -46,26 +68,57 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
         if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
         bar.advance(wanted_info.at(name)->size);
     };
-    const auto fail_all = [&](const std::string& error) {
-        for (const auto& [name, expected] : wanted) done(name, error);
+    const auto fail_all = [&](const Wanted& members, const std::string& error) {
+        for (const auto& [name, expected] : members) done(name, error);
+    };
+    const auto set_mtime = [&](const std::string& name, const fs::path& temp) {
+        set_file_mtime(temp, wanted_info.at(name)->mtime);
     };
     std::optional<SafeDiskWriter> writer;
     try {
         writer.emplace(dest, false, leftovers);
     } catch (const std::system_error& e) {
-        return fail_all("Cannot create the destination: " + e.code().message());
+        return fail_all(wanted, "Cannot create the destination: " + e.code().message());
     }
+
+    // First the blocks the index names. A member that is not written from them (missing there,
+    // damaged, or failing a check) is read again from the whole archive below, so that an index
+    // that does not match its archive can cost time but never change the outcome.
+    if (const auto selection = blocks_for(archive_path, wanted); selection && !selection->whole_archive) {
+        log.info("Decoding %s of %s blocks (%s of %s bytes) of %s, as its block index shows",
+                 static_cast<std::int64_t>(selection->chosen_blocks), static_cast<std::int64_t>(selection->blocks),
+                 static_cast<std::int64_t>(selection->chosen_uncompressed_size),
+                 static_cast<std::int64_t>(selection->uncompressed_size), archive_path);
+        Wanted placed = wanted;
+        for (const auto& name : selection->unplaced) placed.erase(name);
+        Wanted again;
+        for (const auto& name : selection->unplaced) again.emplace(name, wanted.at(name));
+        const auto done_or_again = [&](const std::string& name, const std::string& error) {
+            if (error.empty()) return done(name, error);
+            log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + error);
+            again.emplace(name, wanted.at(name));
+        };
+        if (!placed.empty() && !selection->pieces.empty()) {
+            try {
+                auto reader = ArchiveReader::open_tar_xz(archive_path, selection->pieces);
+                extract_members(reader, *writer, std::move(placed), set_mtime, done_or_again);
+            } catch (const ArchiveReadError& e) {
+                for (const auto& [name, expected] : placed) done_or_again(name, e.what());
+            }
+        }
+        if (again.empty()) return;
+        log.info("Reading all of %s for %s files", archive_path, static_cast<std::int64_t>(again.size()));
+        wanted = std::move(again);
+    }
+
     std::optional<ArchiveReader> reader;
     try {
         reader.emplace(ArchiveReader::open_tar_xz(archive_path));
     } catch (const ArchiveReadError& e) {
         // Damage at the very start of the data: nothing can be extracted, which the list tells.
-        return fail_all(e.what());
+        return fail_all(wanted, e.what());
     }
-    extract_members(
-        *reader, *writer, std::move(wanted),
-        [&](const std::string& name, const fs::path& temp) { set_file_mtime(temp, wanted_info.at(name)->mtime); },
-        done);
+    extract_members(*reader, *writer, std::move(wanted), set_mtime, done);
 }
 
 }  // namespace
