@@ -71,6 +71,7 @@ std::optional<BlockSelection> select_blocks(const fs::path& archive, const std::
     BlockSelection selection;
     selection.blocks = layout.blocks.size();
     selection.uncompressed_size = layout.uncompressed_size;
+    selection.archive_size = layout.file_size;
     std::vector<bool> chosen(layout.blocks.size(), false);
     const BlockLookup lookup(index);
     for (const std::string& name : names) {
@@ -86,6 +87,7 @@ std::optional<BlockSelection> select_blocks(const fs::path& archive, const std::
         if (!chosen[b]) continue;
         numbers.push_back(b);
         selection.chosen_uncompressed_size += layout.blocks[b].uncompressed_size;
+        selection.chosen_file_size += layout.blocks[b].total_size;
     }
     selection.chosen_blocks = numbers.size();
     selection.whole_archive = numbers.size() == layout.blocks.size();

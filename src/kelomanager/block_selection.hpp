@@ -23,6 +23,9 @@ struct BlockSelection {
     std::size_t chosen_blocks = 0;
     std::uint64_t uncompressed_size = 0;
     std::uint64_t chosen_uncompressed_size = 0;
+    /// Bytes of the archive file the chosen blocks take, of `archive_size` in all.
+    std::uint64_t chosen_file_size = 0;
+    std::uint64_t archive_size = 0;
 };
 
 /// The blocks of `archive` that hold the members `names`, by its member index

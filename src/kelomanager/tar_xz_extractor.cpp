@@ -85,10 +85,13 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     // damaged, or failing a check) is read again from the whole archive below, so that an index
     // that does not match its archive can cost time but never change the outcome.
     if (const auto selection = blocks_for(archive_path, wanted); selection && !selection->whole_archive) {
-        log.info("Decoding %s of %s blocks (%s of %s bytes) of %s, as its block index shows",
+        log.info("Decoding %s of %s blocks of %s, as its block index shows: %s of %s bytes of data, %s of %s bytes "
+                 "of the archive",
                  static_cast<std::int64_t>(selection->chosen_blocks), static_cast<std::int64_t>(selection->blocks),
-                 static_cast<std::int64_t>(selection->chosen_uncompressed_size),
-                 static_cast<std::int64_t>(selection->uncompressed_size), archive_path);
+                 archive_path, static_cast<std::int64_t>(selection->chosen_uncompressed_size),
+                 static_cast<std::int64_t>(selection->uncompressed_size),
+                 static_cast<std::int64_t>(selection->chosen_file_size),
+                 static_cast<std::int64_t>(selection->archive_size));
         Wanted placed = wanted;
         for (const auto& name : selection->unplaced) placed.erase(name);
         Wanted again;
