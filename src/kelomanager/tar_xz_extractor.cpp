@@ -49,6 +49,43 @@ std::optional<BlockSelection> blocks_for(const fs::path& archive_path, const Wan
     return std::nullopt;
 }
 
+// Writes the members of `wanted` that the blocks chosen by the archive's member index hold, from
+// those blocks alone, and returns the members still to be read from the whole archive: all of
+// them without a usable index; otherwise those not written from the chosen blocks, whatever the
+// reason (missing there, damaged, failing a check), so that an index that does not match its
+// archive can cost time but never change the outcome. `done` is called for the written ones.
+Wanted extract_from_indexed_blocks(const fs::path& archive_path, SafeDiskWriter& writer, Wanted wanted,
+                                   const MemberBeforeRename& before_rename, const MemberDone& done) {
+    const auto selection = blocks_for(archive_path, wanted);
+    if (!selection || selection->whole_archive) return wanted;
+    const auto log = extract_logger();
+    log.info(
+        "Decoding %s of %s blocks of %s, as its block index shows: %s of %s bytes of data, %s of %s bytes "
+        "of the archive",
+        static_cast<std::int64_t>(selection->chosen_blocks), static_cast<std::int64_t>(selection->blocks), archive_path,
+        static_cast<std::int64_t>(selection->chosen_uncompressed_size),
+        static_cast<std::int64_t>(selection->uncompressed_size), static_cast<std::int64_t>(selection->chosen_file_size),
+        static_cast<std::int64_t>(selection->archive_size));
+    Wanted again;
+    for (const auto& name : selection->unplaced) again.insert(wanted.extract(name));
+    const auto done_or_again = [&](const std::string& name, const std::string& error) {
+        if (error.empty()) return done(name, error);
+        log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + error);
+        again.emplace(name, wanted.at(name));
+    };
+    if (!wanted.empty()) {
+        try {
+            auto reader = ArchiveReader::open_tar_xz(archive_path, selection->pieces);
+            extract_members(reader, writer, wanted, before_rename, done_or_again);
+        } catch (const ArchiveReadError& e) {
+            for (const auto& [name, expected] : wanted) done_or_again(name, e.what());
+        }
+    }
+    if (!again.empty())
+        log.info("Reading all of %s for %s files", archive_path, static_cast<std::int64_t>(again.size()));
+    return again;
+}
+
 void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
                 SafeDiskWriter::Leftovers leftovers) {
     const auto log = extract_logger();
@@ -81,39 +118,8 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
         return fail_all(wanted, "Cannot create the destination: " + e.code().message());
     }
 
-    // First the blocks the index names. A member that is not written from them (missing there,
-    // damaged, or failing a check) is read again from the whole archive below, so that an index
-    // that does not match its archive can cost time but never change the outcome.
-    if (const auto selection = blocks_for(archive_path, wanted); selection && !selection->whole_archive) {
-        log.info("Decoding %s of %s blocks of %s, as its block index shows: %s of %s bytes of data, %s of %s bytes "
-                 "of the archive",
-                 static_cast<std::int64_t>(selection->chosen_blocks), static_cast<std::int64_t>(selection->blocks),
-                 archive_path, static_cast<std::int64_t>(selection->chosen_uncompressed_size),
-                 static_cast<std::int64_t>(selection->uncompressed_size),
-                 static_cast<std::int64_t>(selection->chosen_file_size),
-                 static_cast<std::int64_t>(selection->archive_size));
-        Wanted placed = wanted;
-        for (const auto& name : selection->unplaced) placed.erase(name);
-        Wanted again;
-        for (const auto& name : selection->unplaced) again.emplace(name, wanted.at(name));
-        const auto done_or_again = [&](const std::string& name, const std::string& error) {
-            if (error.empty()) return done(name, error);
-            log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + error);
-            again.emplace(name, wanted.at(name));
-        };
-        if (!placed.empty() && !selection->pieces.empty()) {
-            try {
-                auto reader = ArchiveReader::open_tar_xz(archive_path, selection->pieces);
-                extract_members(reader, *writer, std::move(placed), set_mtime, done_or_again);
-            } catch (const ArchiveReadError& e) {
-                for (const auto& [name, expected] : placed) done_or_again(name, e.what());
-            }
-        }
-        if (again.empty()) return;
-        log.info("Reading all of %s for %s files", archive_path, static_cast<std::int64_t>(again.size()));
-        wanted = std::move(again);
-    }
-
+    wanted = extract_from_indexed_blocks(archive_path, *writer, std::move(wanted), set_mtime, done);
+    if (wanted.empty()) return;
     std::optional<ArchiveReader> reader;
     try {
         reader.emplace(ArchiveReader::open_tar_xz(archive_path));
