@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(written == text);
         check(kelomanager::parse_block_index(written) == index);
         check_lookup(index, text.substr(text.size() / 2, 12));
-    } catch (const kelomanager::BlockIndexError&) {
-    }
+    } catch (const kelomanager::BlockIndexError&) {}
     return 0;
 }

@@ -38,8 +38,8 @@ public:
 
     [[noreturn]] void fail(const std::string& what) const { fail(what, number_); }
     [[noreturn]] static void fail(const std::string& what, std::size_t line) {
-        throw BlockIndexError("Invalid block index" + (line ? ", line " + std::to_string(line) : std::string()) +
-                              ": " + what);
+        throw BlockIndexError("Invalid block index" + (line ? ", line " + std::to_string(line) : std::string()) + ": " +
+                              what);
     }
 
 private:
@@ -49,9 +49,8 @@ private:
 
 std::uint64_t parse_number(const Lines& lines, std::string_view text) {
     std::uint64_t n = 0;
-    const bool digits_only = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    const bool digits_only =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (!digits_only || (text.size() > 1 && text[0] == '0') || ec != std::errc() || end != text.data() + text.size() ||
         n > static_cast<std::uint64_t>(INT64_MAX))
@@ -67,14 +66,15 @@ std::string_view value_of(Lines& lines, std::string_view key) {
 }
 
 bool is_digest(std::string_view text) {
-    return text.size() == 16 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 16 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // Why `name` cannot be a member name of an index, or nothing when it can.
 std::optional<std::string> name_problem(std::string_view name) {
     if (name.empty()) return "an empty member name";
-    if (name.size() > MAX_INDEXED_NAME) return "a member name longer than " + std::to_string(MAX_INDEXED_NAME) + " bytes";
+    if (name.size() > MAX_INDEXED_NAME)
+        return "a member name longer than " + std::to_string(MAX_INDEXED_NAME) + " bytes";
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         return "a control character in a member name";
     if (!platform::text::is_valid_utf8(name)) return "a member name that is not UTF-8";
@@ -180,8 +180,7 @@ void write_block_index_file(const fs::path& path, const BlockIndex& index) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out)
-        throw fs::filesystem_error("Cannot write the block index", path,
-                                   std::make_error_code(std::errc::io_error));
+        throw fs::filesystem_error("Cannot write the block index", path, std::make_error_code(std::errc::io_error));
 }
 
 }  // namespace kelomanager

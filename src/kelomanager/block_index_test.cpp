@@ -27,10 +27,10 @@ TEST(BlockIndex, MemberOrderIsByComponents) {
         const char* b;
         bool less;
     };
-    for (const Case& c : {Case{"a", "b", true}, Case{"a", "a", false}, Case{"a", "a/b", true},
-                          Case{"a/b", "a-b", true}, Case{"a-b", "a/b", false}, Case{"ab", "a/z", false},
-                          Case{"a/z", "ab", true}, Case{"B", "a", true}, Case{"z", "\xc3\xa9", true},
-                          Case{"dir/sub/f", "dir/sub.txt", true}, Case{"", "a", true}}) {
+    for (const Case& c :
+         {Case{"a", "b", true}, Case{"a", "a", false}, Case{"a", "a/b", true}, Case{"a/b", "a-b", true},
+          Case{"a-b", "a/b", false}, Case{"ab", "a/z", false}, Case{"a/z", "ab", true}, Case{"B", "a", true},
+          Case{"z", "\xc3\xa9", true}, Case{"dir/sub/f", "dir/sub.txt", true}, Case{"", "a", true}}) {
         EXPECT_EQ(member_order_less(c.a, c.b), c.less) << c.a << " < " << c.b;
     }
 }

@@ -33,6 +33,7 @@ struct BlockSelection {
 /// is one that cannot be used, with the reason: it cannot be read or is not well formed; it
 /// was made for another archive (size, digest or number of blocks differ); it names a member
 /// where no tar header can begin; or the archive's xz layout cannot be read.
-std::optional<BlockSelection> select_blocks(const std::filesystem::path& archive, const std::vector<std::string>& names);
+std::optional<BlockSelection> select_blocks(const std::filesystem::path& archive,
+                                            const std::vector<std::string>& names);
 
 }  // namespace kelomanager

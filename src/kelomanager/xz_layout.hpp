@@ -22,10 +22,10 @@ public:
 
 /// One block of an xz file.
 struct XzBlock {
-    std::uint32_t stream = 0;             ///< the stream holding it, counted from 0
-    std::uint64_t file_offset = 0;        ///< where its header begins in the file
-    std::uint64_t total_size = 0;         ///< header, data, padding and check: the next block follows
-    std::uint64_t unpadded_size = 0;      ///< total size without the padding, as the index records it
+    std::uint32_t stream = 0;               ///< the stream holding it, counted from 0
+    std::uint64_t file_offset = 0;          ///< where its header begins in the file
+    std::uint64_t total_size = 0;           ///< header, data, padding and check: the next block follows
+    std::uint64_t unpadded_size = 0;        ///< total size without the padding, as the index records it
     std::uint64_t uncompressed_offset = 0;  ///< where its data begins in the decompressed file
     std::uint64_t uncompressed_size = 0;
 };

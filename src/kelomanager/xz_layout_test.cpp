@@ -118,11 +118,11 @@ TEST(XzLayout, IncompleteFilesHaveNoLayout) {
         const char* why;
         std::string bytes;
     };
-    for (const Case& c : {Case{"empty", ""}, Case{"not xz", std::string(4096, 'x')},
-                          Case{"footer cut", good.substr(0, good.size() - 12)},
-                          Case{"cut in the middle", good.substr(0, good.size() / 2)},
-                          Case{"garbage after the stream", good + "garbage"},
-                          Case{"a flipped byte in the index", flipped_index}}) {
+    for (const Case& c :
+         {Case{"empty", ""}, Case{"not xz", std::string(4096, 'x')},
+          Case{"footer cut", good.substr(0, good.size() - 12)},
+          Case{"cut in the middle", good.substr(0, good.size() / 2)},
+          Case{"garbage after the stream", good + "garbage"}, Case{"a flipped byte in the index", flipped_index}}) {
         testing::write_text(dir / "bad.xz", c.bytes);
         EXPECT_THROW(read_xz_layout(dir / "bad.xz"), XzLayoutError) << c.why;
     }

@@ -64,8 +64,7 @@ protected:
     e2e::RunResult extract() { return e2e::run(exe_, {e2e::utf8(exe_), "extract", e2e::utf8(dest_)}); }
 
     void expect_same_as_tree(const std::vector<std::string>& names) {
-        for (const auto& name : names)
-            EXPECT_TRUE(read_text(dest_ / name) == read_text(DEMO_TREE / name)) << name;
+        for (const auto& name : names) EXPECT_TRUE(read_text(dest_ / name) == read_text(DEMO_TREE / name)) << name;
     }
 
     e2e::TempDir tmp_;
@@ -121,9 +120,9 @@ TEST_F(ExtractBlocks, AnIndexThatDoesNotFitChangesNothingButTime) {
         const char* why;
         std::string index;
     };
-    for (const Case& c : {Case{"garbage", "garbage\n"}, Case{"cut in half", good.substr(0, good.size() / 2)},
-                          Case{"empty", ""}, Case{"another archive's", other}, Case{"lying names", lying},
-                          Case{"a directory", ""}}) {
+    for (const Case& c :
+         {Case{"garbage", "garbage\n"}, Case{"cut in half", good.substr(0, good.size() / 2)}, Case{"empty", ""},
+          Case{"another archive's", other}, Case{"lying names", lying}, Case{"a directory", ""}}) {
         SCOPED_TRACE(c.why);
         fs::remove_all(index_);
         if (std::string(c.why) == "a directory")

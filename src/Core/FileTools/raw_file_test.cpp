@@ -26,9 +26,9 @@ TEST(RawFileTest, ReadAtAnyOffset) {
         std::size_t size;
         std::size_t expected;
     };
-    for (const Case& c : {Case{0, 10, 10}, Case{content.size() - 3, 10, 3}, Case{content.size(), 10, 0},
-                          Case{content.size() + 100, 1, 0}, Case{1000, content.size(), content.size() - 1000},
-                          Case{17, 0, 0}}) {
+    for (const Case& c :
+         {Case{0, 10, 10}, Case{content.size() - 3, 10, 3}, Case{content.size(), 10, 0},
+          Case{content.size() + 100, 1, 0}, Case{1000, content.size(), content.size() - 1000}, Case{17, 0, 0}}) {
         std::string buffer(c.size, '?');
         const std::size_t got = file.read_at(c.offset, std::as_writable_bytes(std::span(buffer)));
         ASSERT_EQ(got, c.expected) << c.offset << " " << c.size;
