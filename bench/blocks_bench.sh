@@ -9,7 +9,8 @@
 # list10.txt (every 10th file in archive order, about 10 % of the bytes). It is looked for in
 # KELO_PAYLOAD_DIR (default /work/payload-cache/p400) and built there once when missing. Two
 # archives of the tree are packed once beside it (packing 400 MB takes minutes):
-#   blocks/    kelopack's defaults: member-aligned blocks, x86 filter, member index
+#   blocks/    kelopack's defaults: member-aligned blocks, x86 filter, member index (with
+#              KELO_PACK_OPTIONS, such as "--block-size 2", in blocks-<options>/ instead)
 #   today/     the earlier layout: 8 MiB blocks counted from the start, no filter, no index
 #
 # Cases (each the best of RUNS runs; page cache warm):
@@ -46,7 +47,9 @@ pack() {  # pack DIR OPTIONS... : once
         "$KELOPACK" archive "$PAYLOAD/tree" "$dir" --app-version "1.0 bench" "$@" >&2
     fi
 }
-pack blocks
+PACK_OPTIONS=(${KELO_PACK_OPTIONS:-})
+BLOCKS_DIR=blocks$(printf '%s' "${KELO_PACK_OPTIONS:-}" | tr -c 'A-Za-z0-9' '-' | sed 's/^-*/-/; s/^-$//')
+pack "$BLOCKS_DIR" "${PACK_OPTIONS[@]}"
 pack today --block-size 8 --large-block-size 8 --filter none
 rm -f "$PAYLOAD/today/Ostrel.tar.xz.idx"
 
@@ -63,10 +66,10 @@ make_dist() {  # make_dist NAME PACKED_DIR [no-index]
     cp "$2/manifest.json" "$dist/.kelomanager/_velkor/manifest.json"
     echo "$dist/kelomanager"
 }
-BLOCKS=$(make_dist blocks "$PAYLOAD/blocks")
-NOINDEX=$(make_dist noindex "$PAYLOAD/blocks" no-index)
+BLOCKS=$(make_dist blocks "$PAYLOAD/$BLOCKS_DIR")
+NOINDEX=$(make_dist noindex "$PAYLOAD/$BLOCKS_DIR" no-index)
 TODAY=$(make_dist today "$PAYLOAD/today")
-cat "$PAYLOAD/blocks/Ostrel.tar.xz" "$PAYLOAD/today/Ostrel.tar.xz" > /dev/null
+cat "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" "$PAYLOAD/today/Ostrel.tar.xz" > /dev/null
 
 DEST="$WORK/dest"
 run_timed() {  # wall seconds of one run; records the peak resident memory of kelomanager runs
@@ -75,7 +78,7 @@ run_timed() {  # wall seconds of one run; records the peak resident memory of ke
     /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
         echo "blocks_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
     end=$EPOCHREALTIME
-    if [[ "$1" == */kelomanager ]]; then tail -1 "$WORK/time" >> "$WORK/peaks"; fi
+    if [[ "$1" == */kelomanager ]]; then echo "$(tail -1 "$WORK/time") $KEY" >> "$WORK/peaks"; fi
     python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
 }
 fresh() { rm -rf "$DEST"; mkdir -p "$DEST"; sync; }
@@ -88,6 +91,7 @@ declare -A T
 measure() {  # measure KEY SETUP CMD... : best of RUNS
     local key=$1 setup=$2; shift 2
     local times=()
+    KEY=$key
     for ((i = 0; i < RUNS; i++)); do
         $setup
         times+=("$(run_timed "$@")")
@@ -95,9 +99,9 @@ measure() {  # measure KEY SETUP CMD... : best of RUNS
     T[$key]=$(best "${times[@]}")
 }
 
-NFILES=$(python3 -c "import json,sys; print(len(json.load(open(sys.argv[1]))['binaries']))" "$PAYLOAD/blocks/manifest.json")
-echo "blocks_bench: $NFILES files, $(wc -l < "$PAYLOAD/list10.txt") differ; best of $RUNS runs each; $(nproc) processors" >&2
-measure tar fresh tar -xJf "$PAYLOAD/blocks/Ostrel.tar.xz" -C "$DEST"
+NFILES=$(python3 -c "import json,sys; print(len(json.load(open(sys.argv[1]))['binaries']))" "$PAYLOAD/$BLOCKS_DIR/manifest.json")
+echo "blocks_bench: archive $BLOCKS_DIR/; $NFILES files, $(wc -l < "$PAYLOAD/list10.txt") differ; best of $RUNS runs each; $(nproc) processors" >&2
+measure tar fresh tar -xJf "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" -C "$DEST"
 measure partial full_then_damage "$BLOCKS" -q extract "$DEST"
 measure partial_noindex full_then_damage "$NOINDEX" -q extract "$DEST"
 measure full fresh "$BLOCKS" -q extract "$DEST"
@@ -115,7 +119,7 @@ row() {  # row CASE OURS REFNAME REF TARGET
     printf '| %-32s | %9.3f | %-30s | %8.3f | %5s | %-7s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "${5:+<= $5}" \
         "$([ -n "$5" ] && verdict "$r" "$5" || echo "-")"
 }
-SIZE_BLOCKS=$(stat -c %s "$PAYLOAD/blocks/Ostrel.tar.xz")
+SIZE_BLOCKS=$(stat -c %s "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz")
 SIZE_TODAY=$(stat -c %s "$PAYLOAD/today/Ostrel.tar.xz")
 SIZE_XZ6=$(stat -c %s "$PAYLOAD/payload.tar.xz")
 echo
@@ -136,8 +140,8 @@ echo "partial update decoded: $DECODED"
 # The same update over HTTP range requests (docs/distribution.md): the chosen blocks, adjacent
 # ones in one range, plus what a client reads first (manifest, member index, the archive's tail
 # with the xz index and footer).
-xz -lv --robot "$PAYLOAD/blocks/Ostrel.tar.xz" > "$WORK/xz-list"
-python3 - "$PAYLOAD/blocks" "$PAYLOAD/list10.txt" "$WORK/xz-list" <<'EOF2'
+xz -lv --robot "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" > "$WORK/xz-list"
+python3 - "$PAYLOAD/$BLOCKS_DIR" "$PAYLOAD/list10.txt" "$WORK/xz-list" <<'EOF2'
 import os, sys
 packed, wanted_list, xz_list = sys.argv[1:4]
 def key(name):  # member order: by components
@@ -169,5 +173,11 @@ print(f"HTTP range requests for the update: {len(chosen)} of {len(blocks)} block
       f"plus {mb(first)} of manifest, index and the archive's tail: {mb(data + first)} "
       f"against {mb(archive + first - tail)} for manifest and whole archive ({(data + first) / (archive + first - tail):.2f})")
 EOF2
-PEAK_KB=$(sort -n "$WORK/peaks" | tail -1)
-echo "peak memory of kelomanager extract: $(python3 -c "print(f'{$PEAK_KB / 1024:.1f}')") MiB"
+python3 - "$WORK/peaks" <<'EOF2'
+import sys
+peaks = {}
+for line in open(sys.argv[1]):
+    kb, key = line.split()
+    peaks[key] = max(peaks.get(key, 0), int(kb))
+print("peak memory of kelomanager extract, MiB: " + ", ".join(f"{k} {v / 1024:.1f}" for k, v in peaks.items()))
+EOF2
