@@ -8,12 +8,14 @@
 # binaries in 2,269 files), looked for in KELO_PAYLOAD_DIR (default /work/payload-cache/p400) and
 # packed once by kelopack into its blocks/ directory (as bench/blocks_bench.sh does). The runs of
 # the two commands alternate; before each one the files leave the page cache:
-#   KELO_DROP_CACHES=1   `echo 3 > /proc/sys/vm/drop_caches` (root): every cache of the machine,
-#                        file metadata included; on a shared machine this slows everyone else
-#   otherwise            posix_fadvise(POSIX_FADV_DONTNEED) on every file of the directory: their
-#                        data leaves the cache, their metadata may stay; nobody else is touched
+#   KELO_DROP_CACHES=1   `sync; echo 3 > /proc/sys/vm/drop_caches`: every cache of the machine,
+#                        file metadata and both programs included; the default for root
+#   KELO_DROP_CACHES=0   posix_fadvise(POSIX_FADV_DONTNEED) on every file of the directory: their
+#                        data leaves the cache, their metadata may stay; nobody else is touched;
+#                        the default for other users
 # The target: the check takes at most 1.1 times as long as xxhsum (best of RUNS runs each; the
-# medians are shown too, as a shared machine makes single runs noisy).
+# medians are shown too, as a shared machine makes single runs noisy). KELO_EARLIER_MANAGER names
+# another build of kelomanager (an earlier commit) to time in the same runs, for a before/after.
 set -euo pipefail
 export LC_ALL=C
 
@@ -53,12 +55,18 @@ with open(sys.argv[2], "w") as out:
     for path, info in json.load(open(sys.argv[1]))["binaries"].items():
         out.write(f"{info['hash']}  {path}\n")
 EOF
+EARLIER=${KELO_EARLIER_MANAGER:-}
+if [ -n "$EARLIER" ]; then
+    mkdir -p "$WORK/earlier"
+    cp "$EARLIER" "$WORK/earlier/kelomanager"
+    ln -s "$DIST/.kelomanager" "$WORK/earlier/.kelomanager"
+fi
 DEST="$WORK/dest"
 "$DIST/kelomanager" -q extract "$DEST" > /dev/null
 sync
 
-if [ "${KELO_DROP_CACHES:-0}" = 1 ]; then
-    HOW="echo 3 > /proc/sys/vm/drop_caches"
+if [ "${KELO_DROP_CACHES:-$([ "$(id -u)" = 0 ] && echo 1 || echo 0)}" = 1 ]; then
+    HOW="sync; echo 3 > /proc/sys/vm/drop_caches"
     evict() { sync; echo 3 > /proc/sys/vm/drop_caches; }
 else
     HOW="posix_fadvise(POSIX_FADV_DONTNEED) on each file"
@@ -83,24 +91,33 @@ timed() {  # wall seconds of one run, after the files left the cache
     end=$EPOCHREALTIME
     python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
 }
-ours=() theirs=()
+LOAD_BEFORE=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?")
+ours=() theirs=() earlier=()
 for ((i = 0; i < RUNS; i++)); do
     ours+=("$(timed "$DIST/kelomanager" -q extract "$DEST")")
     theirs+=("$(timed bash -c "cd '$DEST' && exec xxhsum -H1 -q -c '$WORK/sums.xxh64'")")
+    [ -z "$EARLIER" ] || earlier+=("$(timed "$WORK/earlier/kelomanager" -q extract "$DEST")")
 done
-python3 - "$HOW" "$RUNS" "${ours[*]}" "${theirs[*]}" <<'EOF'
+LOAD_AFTER=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?")
+python3 - "$HOW" "$RUNS" "${ours[*]}" "${theirs[*]}" "$LOAD_BEFORE" "$LOAD_AFTER" "${earlier[*]:-}" <<'EOF'
 import statistics, sys
-how, runs = sys.argv[1], sys.argv[2]
+how, runs, load_before, load_after = sys.argv[1], sys.argv[2], sys.argv[5], sys.argv[6]
+earlier = [float(x) for x in sys.argv[7].split()]
 ours = [float(x) for x in sys.argv[3].split()]
 theirs = [float(x) for x in sys.argv[4].split()]
-print(f"cold_check_bench: cache emptied by {how}; {runs} runs each, alternating")
+print(f"cold_check_bench: cache emptied by {how}; {runs} runs each, alternating; load average {load_before} before, {load_after} after")
 print()
 print("| up-to-date check, cold cache | best s | median s |")
 print("|------------------------------|--------|----------|")
 print(f"| kelomanager extract          | {min(ours):6.3f} | {statistics.median(ours):8.3f} |")
 print(f"| xxhsum -H1 -c                | {min(theirs):6.3f} | {statistics.median(theirs):8.3f} |")
+if earlier:
+    print(f"| earlier kelomanager extract  | {min(earlier):6.3f} | {statistics.median(earlier):8.3f} |")
 best, median = min(ours) / min(theirs), statistics.median(ours) / statistics.median(theirs)
 print(f"| ratio (target <= 1.10)       | {best:6.2f} | {median:8.2f} |")
+if earlier:
+    print(f"| earlier / xxhsum             | {min(earlier) / min(theirs):6.2f} "
+          f"| {statistics.median(earlier) / statistics.median(theirs):8.2f} |")
 print()
 print("target met:", "yes" if best <= 1.10 else "NO")
 EOF

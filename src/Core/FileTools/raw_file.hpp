@@ -52,6 +52,11 @@ public:
     /// swapped in between.
     std::optional<std::uint64_t> regular_file_size() const;
 
+    /// Tells the system that the file is about to be read from start to end, so that it reads
+    /// further ahead of the reader (on Linux twice as far). A hint only: a system that cannot
+    /// take it reads as before. Windows files are opened for sequential reading already.
+    void expect_sequential_read() noexcept;
+
 private:
     std::filesystem::path path_;
     // An int file descriptor on POSIX, a HANDLE on Windows.

@@ -63,4 +63,9 @@ std::optional<std::uint64_t> RawFile::regular_file_size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+void RawFile::expect_sequential_read() noexcept {
+    // The result is ignored on purpose: a hint that is not taken only leaves the default read-ahead.
+    (void)::posix_fadvise(static_cast<int>(handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 }  // namespace core::filetools

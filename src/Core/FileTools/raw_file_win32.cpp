@@ -71,4 +71,7 @@ std::optional<std::uint64_t> RawFile::regular_file_size() const {
     return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
+// FILE_FLAG_SEQUENTIAL_SCAN at opening has said it already.
+void RawFile::expect_sequential_read() noexcept {}
+
 }  // namespace core::filetools
