@@ -3,9 +3,12 @@
 #include <fstream>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
+#include "kelomanager/block_index.hpp"
+#include "kelomanager/block_selection.hpp"
 #include "kelomanager/destination_lock.hpp"
 #include "kelomanager/extract.hpp"
 #include "kelomanager/extract_log.hpp"
@@ -27,6 +30,62 @@ void expect_readable(const fs::path& archive_path) {
     if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
 }
 
+using Wanted = std::unordered_map<std::string, ExpectedContent>;
+
+// The blocks that hold `wanted`, by the archive's member index; nothing when there is no index
+// or it cannot be used, which only costs time: the whole archive is read then.
+std::optional<BlockSelection> blocks_for(const fs::path& archive_path, const Wanted& wanted) {
+    const auto log = extract_logger();
+    std::vector<std::string> names;
+    names.reserve(wanted.size());
+    for (const auto& [name, expected] : wanted) names.push_back(name);
+    try {
+        auto selection = select_blocks(archive_path, names);
+        if (!selection) log.debug("No block index beside %s: reading all of it", archive_path);
+        return selection;
+    } catch (const BlockIndexError& e) {
+        log.warning("%s; reading all of %s", e.what(), archive_path);
+    }
+    return std::nullopt;
+}
+
+// Writes the members of `wanted` that the blocks chosen by the archive's member index hold, from
+// those blocks alone, and returns the members still to be read from the whole archive: all of
+// them without a usable index; otherwise those not written from the chosen blocks, whatever the
+// reason (missing there, damaged, failing a check), so that an index that does not match its
+// archive can cost time but never change the outcome. `done` is called for the written ones.
+Wanted extract_from_indexed_blocks(const fs::path& archive_path, SafeDiskWriter& writer, Wanted wanted,
+                                   const MemberBeforeRename& before_rename, const MemberDone& done) {
+    const auto selection = blocks_for(archive_path, wanted);
+    if (!selection || selection->whole_archive) return wanted;
+    const auto log = extract_logger();
+    log.info(
+        "Decoding %s of %s blocks of %s, as its block index shows: %s of %s bytes of data, %s of %s bytes "
+        "of the archive",
+        static_cast<std::int64_t>(selection->chosen_blocks), static_cast<std::int64_t>(selection->blocks), archive_path,
+        static_cast<std::int64_t>(selection->chosen_uncompressed_size),
+        static_cast<std::int64_t>(selection->uncompressed_size), static_cast<std::int64_t>(selection->chosen_file_size),
+        static_cast<std::int64_t>(selection->archive_size));
+    Wanted again;
+    for (const auto& name : selection->unplaced) again.insert(wanted.extract(name));
+    const auto done_or_again = [&](const std::string& name, const std::string& error) {
+        if (error.empty()) return done(name, error);
+        log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + error);
+        again.emplace(name, wanted.at(name));
+    };
+    if (!wanted.empty()) {
+        try {
+            auto reader = ArchiveReader::open_tar_xz(archive_path, selection->pieces);
+            extract_members(reader, writer, wanted, before_rename, done_or_again);
+        } catch (const ArchiveReadError& e) {
+            for (const auto& [name, expected] : wanted) done_or_again(name, e.what());
+        }
+    }
+    if (!again.empty())
+        log.info("Reading all of %s for %s files", archive_path, static_cast<std::int64_t>(again.size()));
+    return again;
+}
+
 void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
                 SafeDiskWriter::Leftovers leftovers) {
     const auto log = extract_logger();
@@ -36,7 +95,7 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
 
     std::unordered_map<std::string, const FileInfo*> wanted_info;
-    std::unordered_map<std::string, ExpectedContent> wanted;
+    Wanted wanted;
     for (const auto& [path, info] : bad) {
         wanted_info.emplace(path.str(), &info);
         wanted.emplace(path.str(), ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash});
@@ -46,26 +105,29 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
         if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
         bar.advance(wanted_info.at(name)->size);
     };
-    const auto fail_all = [&](const std::string& error) {
-        for (const auto& [name, expected] : wanted) done(name, error);
+    const auto fail_all = [&](const Wanted& members, const std::string& error) {
+        for (const auto& [name, expected] : members) done(name, error);
+    };
+    const auto set_mtime = [&](const std::string& name, const fs::path& temp) {
+        set_file_mtime(temp, wanted_info.at(name)->mtime);
     };
     std::optional<SafeDiskWriter> writer;
     try {
         writer.emplace(dest, false, leftovers);
     } catch (const std::system_error& e) {
-        return fail_all("Cannot create the destination: " + e.code().message());
+        return fail_all(wanted, "Cannot create the destination: " + e.code().message());
     }
+
+    wanted = extract_from_indexed_blocks(archive_path, *writer, std::move(wanted), set_mtime, done);
+    if (wanted.empty()) return;
     std::optional<ArchiveReader> reader;
     try {
         reader.emplace(ArchiveReader::open_tar_xz(archive_path));
     } catch (const ArchiveReadError& e) {
         // Damage at the very start of the data: nothing can be extracted, which the list tells.
-        return fail_all(e.what());
+        return fail_all(wanted, e.what());
     }
-    extract_members(
-        *reader, *writer, std::move(wanted),
-        [&](const std::string& name, const fs::path& temp) { set_file_mtime(temp, wanted_info.at(name)->mtime); },
-        done);
+    extract_members(*reader, *writer, std::move(wanted), set_mtime, done);
 }
 
 }  // namespace

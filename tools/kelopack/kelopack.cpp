@@ -8,6 +8,7 @@
 
 #include "Core/FileTools/path_text.hpp"
 #include "Core/Pack/packed_executable_writer.hpp"
+#include "kelomanager/block_index.hpp"
 
 namespace kelopack {
 namespace fs = std::filesystem;
@@ -57,8 +58,10 @@ kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
     const std::string archive_name =
         job.archive_name.value_or(job.format == ArchiveFormat::TarXz ? "Ostrel.tar.xz" : "Ostrel.7z");
     fs::create_directories(job.output_dir);
-    const auto files = list_files(job.source_dir, outputs_inside(job.source_dir, job.output_dir,
-                                                                 {archive_name, kelomanager::MANIFEST_FILE_NAME}));
+    const auto files =
+        list_files(job.source_dir, outputs_inside(job.source_dir, job.output_dir,
+                                                  {archive_name, kelomanager::block_index_path(archive_name).string(),
+                                                   kelomanager::MANIFEST_FILE_NAME}));
     kelomanager::ArchiveManifest manifest;
     manifest.app_name = job.app_name;
     manifest.app_version = job.app_version;
@@ -115,7 +118,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: kelopack archive SOURCE_DIR OUTPUT_DIR [--format tar.xz|7z] [--app-name NAME]\n"
     "                        [--app-version \"MAJOR.MINOR[ PATCH]\"] [--archive-name NAME]\n"
-    "                        [--block-size MIB] [--preset 0-9] [--threads N]\n"
+    "                        [--block-size MIB] [--large-block-size MIB] [--preset 0-9]\n"
+    "                        [--filter x86|arm64|none] [--threads N]\n"
     "       kelopack installer SOURCE_DIR [--parent-app NAME] [--app-version \"MAJOR.MINOR[ PATCH]\"]\n"
     "                          [--stub INSTALL_KELOMANAGER --output FILE]\n";
 
@@ -190,8 +194,17 @@ int run(const std::vector<std::string>& args) {
             if (const auto v = take("--archive-name")) job.archive_name = *v;
             if (const auto v = take("--block-size"))
                 job.xz.block_size = std::uint64_t{whole_number("--block-size", *v)} << 20;
+            if (const auto v = take("--large-block-size"))
+                job.xz.large_block_size = std::uint64_t{whole_number("--large-block-size", *v)} << 20;
             if (const auto v = take("--preset")) job.xz.preset = whole_number("--preset", *v);
             if (const auto v = take("--threads")) job.xz.threads = whole_number("--threads", *v);
+            if (const auto v = take("--filter")) {
+                try {
+                    job.xz.filter = parse_branch_filter(*v);
+                } catch (const std::invalid_argument& e) {
+                    throw UsageError(e.what());
+                }
+            }
             if (job.xz.block_size == 0) throw UsageError("--block-size must be at least 1");
             if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
             const auto manifest = make_archive(job);
