@@ -54,13 +54,12 @@ class Manager {
 public:
     explicit Manager(const fs::path& root, bool shipped_config = false)
         : root_(root), exe_(root / "manager" / e2e::kelomanager_exe().filename()), cwd_(root / "cwd") {
-        const fs::path velkor = e2e::kelomanager_exe().parent_path() / ".kelomanager" / "_velkor";
-        fs::create_directories(exe_.parent_path() / ".kelomanager" / "_velkor");
+        fs::create_directories(exe_.parent_path());
         fs::create_directories(cwd_);
         fs::create_directories(root / "home" / ".config");
         fs::copy_file(e2e::kelomanager_exe(), exe_);
-        for (const char* name : {"manifest.json", "Ostrel.tar.xz"})
-            fs::copy_file(velkor / name, exe_.parent_path() / ".kelomanager" / "_velkor" / name);
+        fs::copy(e2e::kelomanager_exe().parent_path() / ".kelomanager", exe_.parent_path() / ".kelomanager",
+                 fs::copy_options::recursive);
         if (shipped_config) fs::copy_file(e2e::shipped_logging_config(), dir() / "kelomanager-logging.yaml");
     }
 
