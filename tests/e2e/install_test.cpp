@@ -147,6 +147,9 @@ TEST_F(Install, InstallsAManagerThatExtracts) {
     listed.erase(std::find(listed.begin(), listed.end(), "manifest.json"));
     std::vector<std::string> expected = listed;
     expected.push_back("KELO_version.txt");
+    // The installation's own log, where the installed manager logs (its shipped configuration).
+    expected.push_back("logs/kelomanager.log");
+    expected.push_back("logs/kelomanager.log.bz2");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files_below(dest_), expected);
     EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "1.0 demo");

@@ -11,9 +11,9 @@
 
 #include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/path_text.hpp"
+#include "Core/FileTools/raw_file.hpp"
 #include "Core/Pack/pack_test_support.hpp"
 #include "Core/Pack/packed_payload.hpp"
-#include "Core/FileTools/raw_file.hpp"
 #include "demo_tree.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
