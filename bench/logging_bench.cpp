@@ -45,7 +45,7 @@ Rate per_second(long count, F&& body) {
 
 Rate to_handler(const std::shared_ptr<pl::Handler>& handler, const char* name, long count) {
     handler->setFormatter(std::make_shared<pl::Formatter>(FORMAT, "%Y-%m-%d %H:%M:%S"));
-    pl::Logger& logger = pl::getLogger(name);
+    pl::Logger& logger = pl::get_logger(name);
     logger.setLevel(pl::INFO);
     logger.set_propagate(false);
     logger.addHandler(handler);
@@ -74,7 +74,7 @@ WorstCalls worst_calls_during_rollover(const fs::path& dir, long mb) {
     const std::int64_t max_bytes = mb * 1'000'000;
     auto handler = std::make_shared<core::logging::RotatingBz2FileHandler>(dir / "roll.log", "a", max_bytes, 2);
     handler->setFormatter(std::make_shared<pl::Formatter>(FORMAT, "%Y-%m-%d %H:%M:%S"));
-    pl::Logger& logger = pl::getLogger("bench.rollover");
+    pl::Logger& logger = pl::get_logger("bench.rollover");
     logger.setLevel(pl::INFO);
     logger.set_propagate(false);
     logger.addHandler(handler);

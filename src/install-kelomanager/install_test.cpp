@@ -67,7 +67,7 @@ protected:
 
     void add(const std::string& name, const std::string& data) {
         listed_.push_back(name);
-        core::filetools::set_file_mtime(tmp_.write(source_ / name, data), PACKED_TIME);
+        core::filetools::set_file_utc_mtime(tmp_.write(source_ / name, data), PACKED_TIME);
     }
 
     void write_manifest(kelomanager::AppVersion version) {

@@ -187,7 +187,7 @@ void set_file_mtime(const fs::path& path, const platform::DateTime& when) {
     } catch (const std::out_of_range& e) {
         throw fs::filesystem_error(e.what(), path, std::make_error_code(std::errc::value_too_large));
     }
-    core::filetools::set_file_mtime(path, platform::DateTime::from_unix_microseconds(instant, 0));
+    core::filetools::set_file_utc_mtime(path, platform::DateTime::from_unix_microseconds(instant, 0));
 }
 
 }  // namespace kelomanager

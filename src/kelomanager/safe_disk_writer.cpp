@@ -201,7 +201,7 @@ std::vector<std::pair<std::string, std::string>> SafeDiskWriter::finish() {
         // Directories keep the time to the microsecond, as the rest of the system does.
         const auto when = platform::DateTime::from_unix_microseconds(d.seconds * 1000000 + d.nanoseconds / 1000, 0);
         try {
-            core::filetools::set_file_mtime(dest_ / core::filetools::utf8_to_path(d.name), when);
+            core::filetools::set_file_utc_mtime(dest_ / core::filetools::utf8_to_path(d.name), when);
         } catch (const fs::filesystem_error& e) {
             failed.emplace_back(d.name, "Cannot set the modification time: " + reason(e.code()));
         }

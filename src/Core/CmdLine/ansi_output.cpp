@@ -105,7 +105,7 @@ AnsiRemoval ansi_removal(bool terminal, const std::optional<std::string>& no_col
     return terminal ? AnsiRemoval::none : AnsiRemoval::all;
 }
 
-bool is_terminal(int fd) { return core::win::is_terminal(fd == 2 ? "stderr" : "stdout"); }
+bool std_stream_is_terminal(int fd) { return core::win::is_terminal(fd == 2 ? "stderr" : "stdout"); }
 
 int console_columns() { return core::win::width(); }
 

@@ -41,7 +41,7 @@ AnsiRemoval ansi_removal(bool is_terminal, const std::optional<std::string>& no_
                          const std::optional<std::string>& force_color);
 
 /// Whether the standard stream with that descriptor (1 or 2) is a terminal.
-bool is_terminal(int fd);
+bool std_stream_is_terminal(int fd);
 
 /// The console's column count: COLUMNS when it holds a positive number, else the width of the
 /// terminal on standard output, else 80.

@@ -93,11 +93,12 @@ void uninstall(FilteredStream& stream, FILE*& global) {
 AnsiOutputGuard::AnsiOutputGuard() : impl_(std::make_unique<Impl>()) {
     const auto no_color = env("NO_COLOR");
     const auto force_color = env("FORCE_COLOR");
-    stdout_removal_ = ansi_removal(is_terminal(1), no_color, force_color);
-    stderr_removal_ = ansi_removal(is_terminal(2), no_color, force_color);
+    stdout_removal_ = ansi_removal(std_stream_is_terminal(1), no_color, force_color);
+    stderr_removal_ = ansi_removal(std_stream_is_terminal(2), no_color, force_color);
     std::cout.flush();
     std::cerr.flush();
-    if (stdout_removal_ != AnsiRemoval::none && install(impl_->out, stdout, stdout_removal_, is_terminal(1))) {
+    if (stdout_removal_ != AnsiRemoval::none &&
+        install(impl_->out, stdout, stdout_removal_, std_stream_is_terminal(1))) {
         impl_->cout_buf = std::cout.rdbuf(impl_->out.buffer.get());
     }
     if (stderr_removal_ != AnsiRemoval::none && install(impl_->err, stderr, stderr_removal_, true)) {

@@ -112,8 +112,8 @@ AnsiOutputGuard::AnsiOutputGuard() : impl_(std::make_unique<Impl>()) {
     core::win::init();
     const auto no_color = env(L"NO_COLOR");
     const auto force_color = env(L"FORCE_COLOR");
-    stdout_removal_ = ansi_removal(is_terminal(1), no_color, force_color);
-    stderr_removal_ = ansi_removal(is_terminal(2), no_color, force_color);
+    stdout_removal_ = ansi_removal(std_stream_is_terminal(1), no_color, force_color);
+    stderr_removal_ = ansi_removal(std_stream_is_terminal(2), no_color, force_color);
     std::cout.flush();
     std::cerr.flush();
     if (stdout_removal_ != AnsiRemoval::none) impl_->out = std::make_unique<FilteredDescriptor>(1, stdout_removal_);

@@ -60,7 +60,7 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
         const platform::Value log_file = rest.contains("log_file") ? rest.at("log_file") : platform::Value();
         rest.erase("log_file");
         rest.erase("logging_config");
-        auto& log = platform::logging::getLogger("Core.CmdLine.configure_logging");
+        auto& log = platform::logging::get_logger("Core.CmdLine.configure_logging");
         log.debug("Logging config file from CLI args: %s", logging_config);
         if (!*app_name) {
             *app_name = ctx.find_root().info_name();

@@ -48,7 +48,7 @@ class LogCapture {
 public:
     LogCapture() : recorder_(std::make_shared<Recorder>()) {
         platform::logging::reset_logging();
-        platform::logging::Logger& logger = platform::logging::getLogger("Core.Config");
+        platform::logging::Logger& logger = platform::logging::get_logger("Core.Config");
         logger.addHandler(recorder_);
         logger.setLevel(platform::logging::DEBUG);
     }

@@ -47,7 +47,7 @@ TEST(CopyIntoPlaceTest, CopiesDataAndModificationTimeOverWhatWasThere) {
         SCOPED_TRACE(c.why);
         TempDir dir;
         const fs::path from = dir.write("src/file.bin", c.data);
-        set_file_mtime(from, OLD_TIME);
+        set_file_utc_mtime(from, OLD_TIME);
         fs::create_directories(dir / "dest");
         if (c.target_exists) dir.write("dest/file.bin", "what was there before, longer than the new data");
         copy_into_place(from, dir / "dest/file.bin");

@@ -49,7 +49,7 @@ platform::DateTime get_file_utc_mtime(const std::filesystem::path& path) {
     return platform::DateTime::from_unix_microseconds(microseconds_of(detail::read_file_mtime(path), path), 0);
 }
 
-void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when) {
+void set_file_utc_mtime(const std::filesystem::path& path, const platform::DateTime& when) {
     const std::int64_t us = when.to_unix_microseconds();
     const std::int64_t seconds = floor_div(us, MICROSECONDS_PER_SECOND);
     detail::write_file_mtime(path, {seconds, (us - seconds * MICROSECONDS_PER_SECOND) * 1000});

@@ -27,7 +27,7 @@ platform::DateTime get_file_utc_mtime(const std::filesystem::path& path);
 /// std::filesystem::filesystem_error when the time cannot be set, or when the file system keeps
 /// another time (one outside the range it holds); a file system that keeps coarser times
 /// (FAT: two seconds) may keep the time less than two seconds away.
-void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
+void set_file_utc_mtime(const std::filesystem::path& path, const platform::DateTime& when);
 
 namespace detail {
 

@@ -20,7 +20,7 @@ TEST(FileTimesPosixTest, FollowsLinksAndKeepsTheAccessTime) {
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
     const platform::DateTime when{2021, 3, 4, 5, 6, 7, 891011, 0};
-    set_file_mtime(file, when);
+    set_file_utc_mtime(file, when);
     EXPECT_EQ(get_file_utc_mtime(link), when);  // the link is followed
 
     struct stat after {};

@@ -40,12 +40,12 @@ TEST(FileTimesTest, SetAndGetModificationTime) {
     const auto file = dir.write("f", "x");
 
     const platform::DateTime when = utc(2021, 3, 4, 5, 6, 7, 891011);
-    set_file_mtime(file, when);
+    set_file_utc_mtime(file, when);
     EXPECT_EQ(get_file_utc_mtime(file), when);
     EXPECT_EQ(get_file_mtime_ns(file), 1614834367891011000);
 
     // A time given with an offset is the same instant.
-    set_file_mtime(file, platform::DateTime{2021, 3, 4, 7, 6, 7, 891011, 7200});
+    set_file_utc_mtime(file, platform::DateTime{2021, 3, 4, 7, 6, 7, 891011, 7200});
     EXPECT_EQ(get_file_utc_mtime(file), when);
 
     EXPECT_THROW(get_file_utc_mtime(dir.path() / "missing"), std::filesystem::filesystem_error);
@@ -66,9 +66,9 @@ TEST(FileTimesTest, FarTimesAreSetExactlyOrRefused) {
     };
     for (const platform::DateTime& when : cases) {
         SCOPED_TRACE(when.str());
-        set_file_mtime(file, utc(2021, 3, 4, 5, 6, 7, 0));
+        set_file_utc_mtime(file, utc(2021, 3, 4, 5, 6, 7, 0));
         try {
-            set_file_mtime(file, when);
+            set_file_utc_mtime(file, when);
         } catch (const std::filesystem::filesystem_error& e) {
             EXPECT_EQ(e.code(), std::errc::value_too_large) << e.what();
             continue;

@@ -55,7 +55,7 @@ TEST(Bz2FileSplice, AProcessKilledAtAnyStepLosesNoRecordAndTheNextOpenGoesOn) {
         dir.write("app.log.bz2.journal", c.journal);
         // The next run opens the file and appends to it.
         auto h = std::make_shared<RotatingBz2FileHandler>(log);
-        pl::Logger& logger = pl::getLogger("bz2.splice");
+        pl::Logger& logger = pl::get_logger("bz2.splice");
         logger.addHandler(h);
         logger.warning("e");
         logger.removeHandler(h);

@@ -24,7 +24,7 @@ void CallableMsgLoggerAdapter::dispatch(int level, const Message& msg, platform:
 
 CallableMsgLoggerAdapter getLogger(std::string_view name) {
     install_logging_extensions();
-    return CallableMsgLoggerAdapter(platform::logging::getLogger(name));
+    return CallableMsgLoggerAdapter(platform::logging::get_logger(name));
 }
 
 }  // namespace core::logging

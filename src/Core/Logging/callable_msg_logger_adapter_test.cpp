@@ -24,8 +24,8 @@ class AdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pl::reset_logging();
-        pl::getLogger("adapter").addHandler(recorder);
-        pl::getLogger("adapter").setLevel(INFO);
+        pl::get_logger("adapter").addHandler(recorder);
+        pl::get_logger("adapter").setLevel(INFO);
     }
     void TearDown() override { pl::reset_logging(); }
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
@@ -84,7 +84,7 @@ TEST_F(AdapterTest, TextMessagesRenderOnlyWhenEnabledAndKeepTheCallersLocation) 
 TEST_F(AdapterTest, ChildAndEnabledQueriesGoToTheWrappedLogger) {
     const auto log = getLogger("kelomanager");
     EXPECT_EQ(log.getChild("entry-point").name(), "kelomanager.entry-point");
-    EXPECT_EQ(&log.getChild("entry-point").logger(), &pl::getLogger("kelomanager.entry-point"));
+    EXPECT_EQ(&log.getChild("entry-point").logger(), &pl::get_logger("kelomanager.entry-point"));
     EXPECT_TRUE(getLogger("adapter").isEnabledFor(INFO));
     EXPECT_FALSE(getLogger("adapter").isEnabledFor(DEBUG));
 }

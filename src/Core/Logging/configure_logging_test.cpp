@@ -139,9 +139,9 @@ TEST_F(ConfigureLoggingTest, FileNamesGetTheVariablesAndOnlyThey) {
     // Loggers live as long as the process: a name of this run only is one that did not exist before.
     static int run = 0;
     const std::string suffix = std::to_string(++run);
-    pl::Logger& earlier = pl::getLogger("configure-logging-test.earlier" + suffix);
+    pl::Logger& earlier = pl::get_logger("configure-logging-test.earlier" + suffix);
     configure_logging({.logging_config_file = config, .log_file = tmp_.path() / "cli.log", .app_name = "app"});
-    pl::getLogger("configure-logging-test.after" + suffix).info("hello");
+    pl::get_logger("configure-logging-test.after" + suffix).info("hello");
     earlier.info("not written: the file switches earlier loggers off");
     pl::shutdown();
     EXPECT_EQ(read_file(tmp_.path() / "cli.log"), "hello ${HOME}\n");
@@ -150,7 +150,7 @@ TEST_F(ConfigureLoggingTest, FileNamesGetTheVariablesAndOnlyThey) {
 
 TEST_F(ConfigureLoggingTest, EarlierLoggersStayOnUnlessTheFileSaysOtherwise) {
     const fs::path config = write_config("logging.yaml", "root: {level: INFO}\n");
-    pl::Logger& earlier = pl::getLogger("configure-logging-test.kept");
+    pl::Logger& earlier = pl::get_logger("configure-logging-test.kept");
     earlier.set_disabled(false);
     configure_logging({.logging_config_file = config, .app_name = "app"});
     EXPECT_FALSE(earlier.disabled());
@@ -241,7 +241,7 @@ TEST(LogConfig, ConfidentialValuesAreMaskedAndEveryLineIndented) {
         config::text_source("by default"));
     pl::reset_logging();
     auto recorder = std::make_shared<Recorder>();
-    pl::Logger& logger = pl::getLogger("log-config-test");
+    pl::Logger& logger = pl::get_logger("log-config-test");
     logger.addHandler(recorder);
     logger.setLevel(pl::DEBUG);
     getLogger("log-config-test").debug([&](const LogFn& log) { log_config(log, config); });

@@ -22,7 +22,7 @@ protected:
 TEST(LogFuncCall, LogsTheCallWithMaskedArgumentsAndPassesResultsAndErrors) {
     pl::reset_logging();
     auto rec = std::make_shared<Recorder>();
-    pl::Logger& logger = pl::getLogger("funccall");
+    pl::Logger& logger = pl::get_logger("funccall");
     logger.addHandler(rec);
     logger.setLevel(pl::DEBUG);
     int calls = 0;

@@ -45,7 +45,7 @@ LoggingScope::LoggingScope(std::string record_field, platform::Value identifier)
 
 namespace {
 platform::logging::Logger& scope_logger() {
-    static platform::logging::Logger& logger = platform::logging::getLogger("Core.Logging.LoggingScope");
+    static platform::logging::Logger& logger = platform::logging::get_logger("Core.Logging.LoggingScope");
     return logger;
 }
 }  // namespace

@@ -31,7 +31,7 @@ TEST(CrashChild, LogsUntilKilled) {
     const char* dir = std::getenv(CHILD_ENV);
     if (dir == nullptr) GTEST_SKIP() << "runs only as the crash test's child";
     auto h = make_handler(dir);
-    pl::Logger& l = pl::getLogger("crash.child");
+    pl::Logger& l = pl::get_logger("crash.child");
     l.addHandler(h);
     for (long i = 0;; ++i) {
         l.warning("record %08d of the run that gets killed", i);
@@ -71,7 +71,7 @@ TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
     pl::reset_logging();
     {
         auto h = make_handler(dir);
-        pl::Logger& l = pl::getLogger("crash.next");
+        pl::Logger& l = pl::get_logger("crash.next");
         l.addHandler(h);
         l.warning("the next run goes on");
         h->close();

@@ -50,7 +50,7 @@ protected:
     }
     pl::Logger& logger(const std::shared_ptr<pl::Handler>& h) {
         pl::Logger& l =
-            pl::getLogger("bz2." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            pl::get_logger("bz2." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         l.addHandler(h);
         l.setLevel(pl::DEBUG);
         return l;
@@ -126,7 +126,7 @@ TEST_F(Bz2HandlerTest, UnfinishedTrailingStreamIsCutBeforeAppending) {
         auto h = std::make_shared<RotatingBz2FileHandler>(file, "a", 0, 0);
         logger(h).warning("next run");
         h->close();
-        pl::getLogger("bz2." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        pl::get_logger("bz2." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))
             .removeHandler(h);
         EXPECT_EQ(bzcat(with(".bz2")), "kept 1\nkept 2\nnext run\n") << "cut at " << cut;
     }

@@ -54,7 +54,7 @@ protected:
     void SetUp() override { pl::reset_logging(); }
     void TearDown() override { pl::reset_logging(); }
     pl::Logger& logger(const std::shared_ptr<pl::Handler>& h) {
-        pl::Logger& l = pl::getLogger("bz2.rollover");
+        pl::Logger& l = pl::get_logger("bz2.rollover");
         l.addHandler(h);
         l.setLevel(pl::DEBUG);
         return l;

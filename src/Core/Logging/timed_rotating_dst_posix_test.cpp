@@ -109,7 +109,7 @@ TEST(TimedRotationDst, EachEndedIntervalNamesItsOwnDayAcrossClockChanges) {
                                                             platform::Value(), c.at, c.when, 1, 0);
         std::int64_t now = local_noon(c.year, c.month, c.day);
         h->set_clock([&now] { return now; });
-        pl::Logger& l = pl::getLogger("timed.dst");
+        pl::Logger& l = pl::get_logger("timed.dst");
         l.addHandler(h);
         // One record in every interval; each rollover moves the one before.
         for (const std::string& day : c.interval_days) {

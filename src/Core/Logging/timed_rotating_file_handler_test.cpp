@@ -35,7 +35,7 @@ TEST_F(TimedTest, RotatedFilesGetTheTimeBeforeTheExtensionAndAreCompressed) {
                                                         std::nullopt, "S", 10, 2, std::nullopt, false, true);
     std::int64_t now = 1'700'000'000;
     h->set_clock([&now] { return now; });
-    pl::Logger& l = pl::getLogger("timed.core");
+    pl::Logger& l = pl::get_logger("timed.core");
     l.addHandler(h);
     std::vector<std::string> suffixes;
     for (int i = 0; i < 5; ++i) {
@@ -56,7 +56,7 @@ TEST_F(TimedTest, PlainCompressionWithALineProcessor) {
                                                         std::nullopt, false, true);
     std::int64_t now = 1'700'000'000;
     h->set_clock([&now] { return now; });
-    pl::Logger& l = pl::getLogger("timed.plain");
+    pl::Logger& l = pl::get_logger("timed.plain");
     l.addHandler(h);
     l.warning("\x1b[31mred\x1b[0m");
     now = h->rollover_at();

@@ -57,7 +57,7 @@ protected:
         const platform::DateTime when{2003, 4, 5, 6, 7, 8, 901234, 0};
         const auto put = [&](const std::string& name, const std::string& data) {
             const fs::path file = dir_.write(fs::path("content") / filetools::utf8_to_path(name), data);
-            filetools::set_file_mtime(file, when);
+            filetools::set_file_utc_mtime(file, when);
         };
         put("kelomanager", "#!/bin/sh\necho manager\n");
         put("manifest.json", "{}");

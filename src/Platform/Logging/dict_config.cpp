@@ -380,7 +380,7 @@ void dictConfig(const Value& config_value) {
         for (const auto& [key, value] : section(config, "loggers")) {
             const std::string name = key.str();
             try {
-                plans.push_back(plan_logger(registry, built, getLogger(name), entry_mapping(value, "logger")));
+                plans.push_back(plan_logger(registry, built, get_logger(name), entry_mapping(value, "logger")));
             } catch (...) {
                 std::throw_with_nested(ConfigError("Unable to configure logger " + quote_text(name)));
             }
@@ -394,7 +394,7 @@ void dictConfig(const Value& config_value) {
     // open its file again with its next record.
     shutdown();
     for (const auto& name : logger_names()) {
-        Logger& l = getLogger(name);
+        Logger& l = get_logger(name);
         for (const auto& h : l.handlers()) l.removeHandler(h);
     }
     for (const auto& h : root_logger().handlers()) root_logger().removeHandler(h);
@@ -411,7 +411,7 @@ void dictConfig(const Value& config_value) {
         const bool child = std::any_of(configured.begin(), configured.end(), [&](const std::string& c) {
             return name.size() > c.size() && name.starts_with(c) && name[c.size()] == '.';
         });
-        Logger& l = getLogger(name);
+        Logger& l = get_logger(name);
         if (child) {
             l.setLevel(NOTSET);
             l.set_propagate(true);

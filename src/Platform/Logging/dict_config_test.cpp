@@ -83,23 +83,23 @@ protected:
 
 TEST_F(DictConfigTest, BuildsHandlersFormattersFiltersAndLoggers) {
     dictConfig(full_config());
-    getLogger("app.part").debug("to console only");
-    getLogger("app").warning("to both");
-    getLogger("other").info("root level INFO from a reference");
-    getLogger("other").debug("dropped");
-    getLogger("quiet").error("not propagated, no handler of its own: last resort not used either");
+    get_logger("app.part").debug("to console only");
+    get_logger("app").warning("to both");
+    get_logger("other").info("root level INFO from a reference");
+    get_logger("other").debug("dropped");
+    get_logger("quiet").error("not propagated, no handler of its own: last resort not used either");
     EXPECT_EQ(out.str(),
               "T|DEBUG  |app.part|to console only\n"
               "T|WARNING|app|to both\n"
               "T|INFO   |other|root level INFO from a reference\n");
     EXPECT_EQ(read_file(dir / "app.log"), "to both\n");
-    EXPECT_EQ(getLogger("quiet").getEffectiveLevel(), ERROR);
-    EXPECT_FALSE(getLogger("quiet").propagate());
+    EXPECT_EQ(get_logger("quiet").getEffectiveLevel(), ERROR);
+    EXPECT_FALSE(get_logger("quiet").propagate());
 }
 
 TEST_F(DictConfigTest, ExistingLoggersAreDisabledUnlessAskedOtherwiseAndChildrenReset) {
-    Logger& old = getLogger("old.one");
-    Logger& child = getLogger("app.child");
+    Logger& old = get_logger("old.one");
+    Logger& child = get_logger("app.child");
     child.setLevel(CRITICAL);
     Value cfg = full_config();
     cfg.as_mapping_mut().set("disable_existing_loggers", true);
@@ -151,22 +151,22 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
         } catch (const ConfigError& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.why;
         }
-        getLogger("app").warning("still configured");
+        get_logger("app").warning("still configured");
     }
     EXPECT_EQ(read_file(dir / "app.log").find("still configured"), 0U);
 }
 
 TEST_F(DictConfigTest, NewConfigurationReplacesAndClosesOldHandlers) {
     dictConfig(full_config());
-    getLogger("app").error("first");
+    get_logger("app").error("first");
     const Value second =
         map({{"version", 1},
              {"handlers", map({{"h", map({{"class", "logging.StreamHandler"}, {"stream", "ext://test.out"}})}})},
              {"root", map({{"level", "DEBUG"}, {"handlers", list({"h"})}})}});
     dictConfig(second);
-    getLogger("app").error("second");
+    get_logger("app").error("second");
     EXPECT_EQ(read_file(dir / "app.log"), "first\n");
-    EXPECT_TRUE(getLogger("app").handlers().empty());
+    EXPECT_TRUE(get_logger("app").handlers().empty());
     EXPECT_EQ(root_logger().handlers().size(), 1U);
 }
 

@@ -32,7 +32,7 @@ TEST_F(FileHandlerTest, DelayedHandlerCreatesTheFileWithItsFirstRecordAndAppends
     const fs::path f = dir / "a.log";
     auto h = std::make_shared<FileHandler>(f, "a", std::nullopt, true);
     EXPECT_FALSE(fs::exists(f));
-    Logger& l = getLogger("fh.delay");
+    Logger& l = get_logger("fh.delay");
     l.addHandler(h);
     l.warning("one");
     h->close();
@@ -45,7 +45,7 @@ TEST_F(FileHandlerTest, DelayedHandlerCreatesTheFileWithItsFirstRecordAndAppends
 TEST_F(FileHandlerTest, RotatesBySizeAndKeepsBackupCountFiles) {
     const fs::path f = dir / "r.log";
     auto h = std::make_shared<RotatingFileHandler>(f, "a", 20, 2);
-    Logger& l = getLogger("fh.rot");
+    Logger& l = get_logger("fh.rot");
     l.addHandler(h);
     for (int i = 0; i < 6; ++i) l.warning("record %d ....", i);  // 15 bytes each: one per file
     EXPECT_EQ(read_file(f), "record 5 ....\n");
@@ -57,7 +57,7 @@ TEST_F(FileHandlerTest, RotatesBySizeAndKeepsBackupCountFiles) {
 TEST_F(FileHandlerTest, FullDiskIsReportedOnceAndNeverThrows) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     auto h = std::make_shared<FileHandler>("/dev/full");
-    Logger& l = getLogger("fh.full");
+    Logger& l = get_logger("fh.full");
     l.addHandler(h);
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(l.warning("lost"));
@@ -82,7 +82,7 @@ TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewe
     std::int64_t now = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
     h->set_clock([&now] { return now; });
     EXPECT_EQ(h->rollover_at(), 1'700'000'000) << "from the file's time, not the clock's";
-    Logger& l = getLogger("fh.timed");
+    Logger& l = get_logger("fh.timed");
     l.addHandler(h);
     std::vector<fs::path> expected;
     for (int i = 0; i < 4; ++i) {

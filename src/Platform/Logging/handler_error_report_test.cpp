@@ -40,7 +40,7 @@ TEST(HandlerErrorReport, EveryFailureIsReportedAndRepeatsOfOneAtMostOnceAMinute)
     set_report_clock([&now] { return now; });
     auto h = std::make_shared<FailingHandler>();
     h->set_name("failing");
-    Logger& l = getLogger("handler.errors");
+    Logger& l = get_logger("handler.errors");
     l.addHandler(h);
     const std::vector<Step> steps = {
         {"the first failure", "disk full", 0, true, nullptr},

@@ -123,8 +123,8 @@ bool Logger::hasHandlers() const {
 }
 
 Logger& Logger::getChild(std::string_view suffix) const {
-    if (parent() == nullptr) return getLogger(suffix);
-    return getLogger(name_ + "." + std::string(suffix));
+    if (parent() == nullptr) return get_logger(suffix);
+    return get_logger(name_ + "." + std::string(suffix));
 }
 
 void Logger::log_record(int level, std::string msg, List args, const LogOptions& options,
@@ -169,7 +169,7 @@ void Logger::reset(int level) {
     set_disabled(false);
 }
 
-Logger& getLogger(std::string_view name) { return Manager::instance().get(name); }
+Logger& get_logger(std::string_view name) { return Manager::instance().get(name); }
 Logger& root_logger() { return Manager::instance().root(); }
 bool logger_exists(std::string_view name) { return Manager::instance().exists(name); }
 

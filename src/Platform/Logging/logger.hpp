@@ -78,7 +78,7 @@ void collect(List& values, LogOptions& options, Args&&... args) {
 }  // namespace detail
 
 /// A named logger in the dot-separated tree. Loggers live as long as the process; get them
-/// with `getLogger`.
+/// with `get_logger`.
 class Logger : public Filterer {
 public:
     Logger(std::string name, int level);
@@ -169,7 +169,7 @@ private:
 /// or "root" gives the root logger. Names are dot-separated paths: "a.b" is a child of "a";
 /// names used only as parents ("a" while only "a.b.c" exists) are placeholders, not loggers,
 /// and a logger created later under such a name becomes the parent of the existing descendants.
-Logger& getLogger(std::string_view name = {});
+Logger& get_logger(std::string_view name = {});
 Logger& root_logger();
 /// Whether a logger (not a placeholder) of that name exists.
 bool logger_exists(std::string_view name);

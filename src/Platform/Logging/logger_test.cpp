@@ -30,31 +30,31 @@ protected:
     void TearDown() override { reset_logging(); }
 };
 
-// Loggers live as long as the process (getLogger hands out references to them), so this test
+// Loggers live as long as the process (get_logger hands out references to them), so this test
 // takes names that no earlier run of it in the same process has used.
 TEST_F(LoggerTest, TreeHangsNewLoggersBetweenExistingOnes) {
     static int runs = 0;
     const std::string top = "tree" + std::to_string(++runs);
-    Logger& abc = getLogger(top + ".b.c");
+    Logger& abc = get_logger(top + ".b.c");
     EXPECT_EQ(abc.parent(), &root_logger());
     EXPECT_FALSE(logger_exists(top + ".b"));  // only a placeholder
-    Logger& a = getLogger(top);
+    Logger& a = get_logger(top);
     EXPECT_EQ(abc.parent(), &a);
-    Logger& ab = getLogger(top + ".b");
+    Logger& ab = get_logger(top + ".b");
     EXPECT_EQ(abc.parent(), &ab);
     EXPECT_EQ(ab.parent(), &a);
-    EXPECT_EQ(&getLogger(top + ".b.c"), &abc);
-    EXPECT_EQ(&getLogger(""), &root_logger());
-    EXPECT_EQ(&getLogger("root"), &root_logger());
+    EXPECT_EQ(&get_logger(top + ".b.c"), &abc);
+    EXPECT_EQ(&get_logger(""), &root_logger());
+    EXPECT_EQ(&get_logger("root"), &root_logger());
     EXPECT_EQ(&a.getChild("b"), &ab);
     // A sibling with a common text prefix is not a descendant.
-    Logger& sibling = getLogger(top + "x.y");
+    Logger& sibling = get_logger(top + "x.y");
     EXPECT_EQ(sibling.parent(), &root_logger());
 }
 
 TEST_F(LoggerTest, EffectiveLevelComesFromNearestAncestorWithALevel) {
-    Logger& a = getLogger("lv");
-    Logger& abc = getLogger("lv.b.c");
+    Logger& a = get_logger("lv");
+    Logger& abc = get_logger("lv.b.c");
     EXPECT_EQ(abc.getEffectiveLevel(), WARNING);  // the root's
     a.setLevel(DEBUG);
     EXPECT_EQ(abc.getEffectiveLevel(), DEBUG);
@@ -75,15 +75,15 @@ TEST_F(LoggerTest, RecordsPropagateUntilALoggerStopsThem) {
     auto mid = std::make_shared<ListHandler>();
     auto rootish = std::make_shared<ListHandler>();
     root_logger().addHandler(rootish);
-    getLogger("prop").addHandler(top);
-    getLogger("prop.mid").addHandler(mid);
-    Logger& leaf = getLogger("prop.mid.leaf");
+    get_logger("prop").addHandler(top);
+    get_logger("prop.mid").addHandler(mid);
+    Logger& leaf = get_logger("prop.mid.leaf");
     leaf.setLevel(DEBUG);
     leaf.debug("one %s", 1);
     EXPECT_EQ(mid->texts, std::vector<std::string>{"one 1"});
     EXPECT_EQ(top->texts.size(), 1U);
     EXPECT_EQ(rootish->texts.size(), 1U);
-    getLogger("prop.mid").set_propagate(false);
+    get_logger("prop.mid").set_propagate(false);
     leaf.info("two");
     EXPECT_EQ(mid->texts.size(), 2U);
     EXPECT_EQ(top->texts.size(), 1U);
@@ -96,7 +96,7 @@ TEST_F(LoggerTest, RecordsPropagateUntilALoggerStopsThem) {
 TEST_F(LoggerTest, FiltersOfLoggerAndHandlerCanRefuseAndAddFields) {
     auto h = std::make_shared<ListHandler>();
     h->setFormatter(std::make_shared<Formatter>("%(tag)s %(message)s"));
-    Logger& l = getLogger("filt");
+    Logger& l = get_logger("filt");
     l.addHandler(h);
     l.addFilter(std::make_shared<FunctionFilter>([](LogRecord& r) { return r.msg != "drop"; }));
     h->addFilter(std::make_shared<FunctionFilter>([](LogRecord& r) {
@@ -118,7 +118,7 @@ TEST_F(LoggerTest, FiltersOfLoggerAndHandlerCanRefuseAndAddFields) {
 
 TEST_F(LoggerTest, RecordCarriesTheCallersLocationAndFields) {
     auto h = std::make_shared<ListHandler>();
-    Logger& l = getLogger("loc");
+    Logger& l = get_logger("loc");
     l.addHandler(h);
     const int line = __LINE__ + 1;
     l.error("at %s", "here", Extra{Mapping{{Value("user"), Value("bob")}}});
@@ -137,7 +137,7 @@ TEST_F(LoggerTest, RecordCarriesTheCallersLocationAndFields) {
 
 TEST_F(LoggerTest, AttachedErrorIsRenderedAfterTheMessage) {
     auto h = std::make_shared<ListHandler>();
-    getLogger("exc").addHandler(h);
+    get_logger("exc").addHandler(h);
     try {
         try {
             throw std::invalid_argument("inner");
@@ -145,7 +145,7 @@ TEST_F(LoggerTest, AttachedErrorIsRenderedAfterTheMessage) {
             std::throw_with_nested(std::runtime_error("outer"));
         }
     } catch (...) {
-        getLogger("exc").exception("failed");
+        get_logger("exc").exception("failed");
     }
     ASSERT_EQ(h->texts.size(), 1U);
     EXPECT_EQ(h->texts[0], "failed\nstd::runtime_error: outer\nCaused by: std::invalid_argument: inner");
@@ -156,7 +156,7 @@ TEST_F(LoggerTest, LastResortWritesWarningsAsBareMessagesToStandardError) {
     auto h = std::make_shared<StreamHandler>(err);
     h->setLevel(WARNING);
     set_last_resort(h);
-    Logger& l = getLogger("lastresort");
+    Logger& l = get_logger("lastresort");
     l.setLevel(DEBUG);
     l.info("quiet");
     l.warning("loud %d", 1);
@@ -171,10 +171,10 @@ TEST_F(LoggerTest, LastResortWritesWarningsAsBareMessagesToStandardError) {
 TEST_F(LoggerTest, BrokenMessagesAreEachReportedAndDoNotThrow) {
     std::ostringstream out;
     auto h = std::make_shared<StreamHandler>(out);
-    getLogger("broken").addHandler(h);
+    get_logger("broken").addHandler(h);
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(getLogger("broken").error("%d", "text"));
-    EXPECT_NO_THROW(getLogger("broken").error("%s %s", 1));
+    EXPECT_NO_THROW(get_logger("broken").error("%d", "text"));
+    EXPECT_NO_THROW(get_logger("broken").error("%s %s", 1));
     const std::string err = testing::internal::GetCapturedStderr();
     // Two different failures: two reports.
     const auto first = err.find("--- Logging error ---");
@@ -182,7 +182,7 @@ TEST_F(LoggerTest, BrokenMessagesAreEachReportedAndDoNotThrow) {
     const auto second = err.find("--- Logging error ---", first + 1);
     ASSERT_NE(second, std::string::npos) << err;
     EXPECT_EQ(err.find("--- Logging error ---", second + 1), std::string::npos) << err;
-    getLogger("broken").error("fine");
+    get_logger("broken").error("fine");
     EXPECT_EQ(out.str(), "fine\n");
 }
 
@@ -197,19 +197,19 @@ TEST_F(LoggerTest, BasicConfigAddsOneHandlerUnlessForced) {
     second.stream = &other;
     second.format = "%(message)s";
     basicConfig(second);  // ignored: the root has a handler
-    getLogger("basic").info("hello");
+    get_logger("basic").info("hello");
     EXPECT_EQ(out.str(), "INFO:basic:hello\n");
     second.force = true;
     basicConfig(second);
-    getLogger("basic").warning("again");
+    get_logger("basic").warning("again");
     EXPECT_EQ(other.str(), "again\n");
 }
 
 TEST_F(LoggerTest, ThreadsGetTheirOwnNamesAndIds) {
     auto h = std::make_shared<ListHandler>();
-    getLogger("thr").addHandler(h);
-    std::thread([] { getLogger("thr").warning("from thread"); }).join();
-    getLogger("thr").warning("from main");
+    get_logger("thr").addHandler(h);
+    std::thread([] { get_logger("thr").warning("from thread"); }).join();
+    get_logger("thr").warning("from main");
     ASSERT_EQ(h->records.size(), 2U);
     EXPECT_NE(h->records[0].thread, h->records[1].thread);
     EXPECT_EQ(h->records[0].threadName.rfind("Thread-", 0), 0U);
