@@ -104,15 +104,13 @@ std::size_t checking_thread_count(std::size_t cores, std::size_t entries) {
 void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
                               const std::function<void(const FileInfos::Entry&)>& bad) {
     inform("Checking existing files...");
-    std::vector<const FileInfos::Entry*> entries;
-    entries.reserve(infos.size());
-    for (const auto& entry : infos) entries.push_back(&entry);
+    const std::size_t count = infos.size();
     // One byte per entry, each written by exactly one worker and read after all have joined.
-    std::vector<unsigned char> entry_is_bad(entries.size(), 0);
+    std::vector<unsigned char> entry_is_bad(count, 0);
 
     platform::term::ProgressSettings settings;
     settings.transient = true;
-    const auto bar = vq::progress_ctx("Getting file info...", static_cast<std::int64_t>(entries.size()), settings);
+    const auto bar = vq::progress_ctx("Getting file info...", static_cast<std::int64_t>(count), settings);
 
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> checked{0};
@@ -125,14 +123,15 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
             ExistingFileCheck check(root);
             while (!stop.stop_requested()) {
                 const std::size_t i = next.fetch_add(1);
-                if (i >= entries.size()) break;
-                entry_is_bad[i] = check.is_bad(entries[i]->first, entries[i]->second) ? 1 : 0;
+                if (i >= count) break;
+                const FileInfos::Entry entry = infos[i];
+                entry_is_bad[i] = check.is_bad(entry.rel_path(), entry.info) ? 1 : 0;
                 checked.fetch_add(1, std::memory_order_relaxed);
             }
         } catch (...) {
             const std::lock_guard lock(mutex);
             if (!failure) failure = std::current_exception();
-            next.store(entries.size());  // the others stop at their next entry
+            next.store(count);  // the others stop at their next entry
         }
         const std::lock_guard lock(mutex);
         --running;
@@ -140,7 +139,7 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     };
 
     {
-        const std::size_t worker_count = checking_thread_count(std::thread::hardware_concurrency(), entries.size());
+        const std::size_t worker_count = checking_thread_count(std::thread::hardware_concurrency(), count);
         // Leaving this block by an exception (Ctrl+C) asks every worker to stop, then joins it.
         std::vector<std::jthread> workers;
         workers.reserve(worker_count);
@@ -166,13 +165,13 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     }
     if (failure) std::rethrow_exception(failure);
     core::check_interrupt();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entry_is_bad[i]) bad(*entries[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        if (entry_is_bad[i]) bad(infos[i]);
 }
 
 FileInfos files_to_be_decompressed(const FileInfos& infos, const fs::path& root) {
     FileInfos bad;
-    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.insert_or_assign(e.first, e.second); });
+    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.insert_or_assign(e); });
     return bad;
 }
 

@@ -65,7 +65,7 @@ TEST(FilesToBeDecompressed, FindsEveryKindOfBadFileInManifestOrder) {
     expected_bad.push_back("linked/inner");
 
     std::vector<std::string> bad;
-    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.push_back(e.first.str()); });
+    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.emplace_back(e.path); });
     EXPECT_THAT(bad, ::testing::ElementsAreArray(expected_bad));
     EXPECT_TRUE(files_to_be_decompressed(FileInfos{}, root).empty());
 }

@@ -35,16 +35,13 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     settings.transient = false;
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
 
-    std::unordered_map<std::string, const FileInfo*> wanted_info;
     std::unordered_map<std::string, ExpectedContent> wanted;
-    for (const auto& [path, info] : bad) {
-        wanted_info.emplace(path.str(), &info);
-        wanted.emplace(path.str(), ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash});
-    }
+    for (const auto& [path, info] : bad)
+        wanted.emplace(path, ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash});
     // Each failed member gets one record with its reason; the final check lists it.
     const auto done = [&](const std::string& name, const std::string& error) {
         if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
-        bar.advance(wanted_info.at(name)->size);
+        bar.advance(bad.size_at(bad.position(name).value()));
     };
     const auto fail_all = [&](const std::string& error) {
         for (const auto& [name, expected] : wanted) done(name, error);
@@ -64,7 +61,9 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     }
     extract_members(
         *reader, *writer, std::move(wanted),
-        [&](const std::string& name, const fs::path& temp) { set_file_mtime(temp, wanted_info.at(name)->mtime); },
+        [&](const std::string& name, const fs::path& temp) {
+            set_file_mtime(temp, bad[bad.position(name).value()].info.mtime);
+        },
         done);
 }
 
@@ -86,7 +85,7 @@ std::size_t extract_tar_xz(const fs::path& archive_path, const fs::path& dest, c
     const FileInfos still_bad = files_to_be_decompressed(bad, dest);
     if (!still_bad.empty()) {
         std::vector<std::string> names;
-        for (const auto& [path, info] : still_bad) names.push_back(path.str());
+        for (const auto& [path, info] : still_bad) names.emplace_back(path);
         const std::string text = format_in_lines("Failed to decompress:", names, ":", DISPLAY_LIMIT, "file");
         extract_logger().error("%s", text);
         throw core::UserError(text);
