@@ -6,7 +6,7 @@ KELO_WERROR ?= OFF
 DEMO_DIR   ?= demo-ostrel
 CMAKE_FLAGS = -DKELO_WERROR=$(KELO_WERROR)
 
-.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check fuzz
+.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check tidy fuzz
 
 all: build
 
@@ -74,6 +74,14 @@ format: deps
 
 format-check: deps
 	$(FORMATTED) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+
+# clang-tidy (.clang-tidy) over the product's sources: every library, tool and program source
+# of the build; tests are left out, they follow the same rules by review.
+RUN_CLANG_TIDY ?= run-clang-tidy-16
+TIDY_SOURCES    = '^$(CURDIR)/(src|tools)/(?!.*_test\.cpp$$).*\.cpp$$'
+
+tidy: build
+	$(RUN_CLANG_TIDY) -p $(BUILD) -j $(JOBS) -quiet $(TIDY_SOURCES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD)

@@ -28,15 +28,10 @@ else()
   set(KELO_OTHER_PLATFORM_SUFFIX win32)
 endif()
 
-# kelo_area(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [DEFINES <definitions...>])
-#
-# Builds the library <target> from every *.cpp of the current folder except
-# tests and the other platform's sources, and, when the folder holds
-# *_test.cpp files, a test binary <target>_tests run by CTest (*_posix_test.cpp
-# and *_win32_test.cpp only on their platform).
-# Includes are rooted at src/: #include "Platform/Value/value.hpp".
-function(kelo_area target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;DEFINES" ${ARGN})
+# Splits the *.cpp files of the current folder into library sources and test sources: tests
+# and the other platform's sources are set apart (*_posix_test.cpp and *_win32_test.cpp run
+# only on their platform).
+function(kelo_split_sources lib_var test_var)
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources "")
   set(test_sources "")
@@ -51,6 +46,28 @@ function(kelo_area target)
       list(APPEND lib_sources ${src})
     endif()
   endforeach()
+  set(${lib_var} ${lib_sources} PARENT_SCOPE)
+  set(${test_var} ${test_sources} PARENT_SCOPE)
+endfunction()
+
+# A test binary <name> of the given sources, linked with <libs>, run by CTest.
+function(kelo_test_binary name sources)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} kelo_test_support GTest::gmock GTest::gtest_main kelo_warnings)
+  target_compile_definitions(${name} PRIVATE
+    KELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# kelo_area(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [DEFINES <definitions...>])
+#
+# Builds the library <target> from the library sources of the current folder and, when the
+# folder holds tests, a test binary <target>_tests.
+# Includes are rooted at src/: #include "Platform/Value/value.hpp".
+function(kelo_area target)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;DEFINES" ${ARGN})
+  kelo_split_sources(lib_sources test_sources)
   if(lib_sources)
     add_library(${target} STATIC ${lib_sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -63,12 +80,20 @@ function(kelo_area target)
     target_compile_definitions(${target} INTERFACE ${ARG_DEFINES})
   endif()
   if(KELO_TESTS AND test_sources)
-    add_executable(${target}_tests ${test_sources})
-    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} kelo_test_support GTest::gmock GTest::gtest_main
-      kelo_warnings)
-    target_compile_definitions(${target}_tests PRIVATE
-      KELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+    kelo_test_binary(${target}_tests "${test_sources}" ${target} ${ARG_TEST_DEPS})
+  endif()
+endfunction()
+
+# kelo_core_area(<name> [TEST_DEPS <libs...>])
+#
+# Adds the library sources of the current folder to the one framework library `core` (its
+# folders call one another freely, as the parts of one library do) and builds their tests as
+# core_<name>_tests.
+function(kelo_core_area name)
+  cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
+  kelo_split_sources(lib_sources test_sources)
+  target_sources(core PRIVATE ${lib_sources})
+  if(KELO_TESTS AND test_sources)
+    kelo_test_binary(core_${name}_tests "${test_sources}" core ${ARG_TEST_DEPS})
   endif()
 endfunction()

@@ -2,7 +2,9 @@
 // The errors that reach the user as plain messages, and the two non-error exits.
 //
 // Cause chains: raise an error from inside a handler with std::throw_with_nested, so that
-// the outer error carries the one being handled as its cause.
+// the outer error carries the one being handled as its cause. An error that is a failure of
+// its own, merely made while another was handled, carries that one as its context instead
+// (Core/Inspect/error_context.hpp), which never decides how the failure is shown.
 #include <exception>
 #include <stdexcept>
 #include <string>

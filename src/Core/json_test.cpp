@@ -32,6 +32,16 @@ TEST(CoreJson, DecimalsRoundTripExactly) {
     EXPECT_EQ(cj::dumps(cj::loads(doc)), doc);
 }
 
+// Decimals made in code may be written in forms that JSON does not know (".5", "+1", "5."): the
+// output is still JSON, which reads back to the same numbers (those without fraction or exponent
+// as integers).
+TEST(CoreJson, DecimalsAreWrittenAsValidJsonNumbers) {
+    const Value v = List{Decimal(".5"), Decimal("+1"), Decimal("5."), Decimal("-.25e+3"), Decimal("0012")};
+    const std::string text = cj::dumps(v, one_line());
+    EXPECT_EQ(text, "[0.5, 1, 5, -0.25e+3, 12]");
+    EXPECT_EQ(cj::loads(text), Value(List{Decimal("0.5"), 1, 5, Decimal("-0.25e+3"), 12}));
+}
+
 TEST(CoreJson, ConversionsAndDefaults) {
     DateTime t{2017, 7, 14, 2, 40, 0, 123456, 0};
     DateTime naive{2020, 1, 2, 3, 4, 5, 0, std::nullopt};

@@ -20,6 +20,7 @@ platform::term::ProgressConsole stdout_progress_console() {
         .is_terminal = terminal,
         .width = [] { return static_cast<std::int64_t>(core::win::width()); },
         .color = terminal,
+        .shared = &platform::term::process_console(),
     };
 }
 

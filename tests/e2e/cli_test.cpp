@@ -221,6 +221,20 @@ TEST(CliFailures, UnexpectedErrorsEndAbnormallyWithAReport) {
     EXPECT_NE(stop.err.find("Unexpected error: core::inspect::StopAndExplore\n"), std::string::npos) << stop.err;
 }
 
+// The bad value is found while its parse error is handled: the user error made there decides,
+// not the parse error it replaced.
+TEST(CliFailures, ABadTerminalVariableIsAUserErrorNotAnUnexpectedEnd) {
+    e2e::TempDir dir;
+    const auto r = km({"extract", e2e::utf8(dir.path() / "dest")},
+                      plain({{"VQ_STDOUT_IS_TERMINAL", "maybe"}, {"FORCE_COLOR", "1"}}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string message =
+        "Bad value of VQ_STDOUT_IS_TERMINAL environment variable: expected bool but got 'maybe'.";
+    EXPECT_TRUE(r.out.ends_with("\x1b[31;1m" + message + "\x1b[0m\n")) << r.out;
+    EXPECT_EQ(r.err.find("Unexpected error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Stack trace"), std::string::npos) << r.err;
+}
+
 // What a run shows apart from the logged command line, which names the options as typed.
 std::string without_command_line(const std::string& text) {
     std::string kept;

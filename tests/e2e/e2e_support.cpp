@@ -1,5 +1,7 @@
 #include "e2e_support.hpp"
 
+#include "support/required_tool.hpp"
+
 namespace e2e {
 
 std::filesystem::path kelomanager_exe() { return KELO_KELOMANAGER_EXE; }
@@ -33,6 +35,16 @@ std::vector<std::string> lines(const std::string& text) {
         start = nl + 1;
     }
     return result;
+}
+
+RunResult run_on_terminal(const std::string& command_line, const RunOptions& options) {
+    return run(test_support::check_tool("script").path, {"script", "-qec", command_line, "/dev/null"}, options);
+}
+
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 }  // namespace e2e

@@ -35,6 +35,15 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
 /// Whether the tests run on a POSIX system (false on Windows).
 bool is_posix();
 
+/// Runs the POSIX shell command line `command_line` on a pseudo-terminal made by script(1);
+/// `out` is what the terminal showed (the program's standard output and standard error, each
+/// line ended with CR LF). Only where script(1) is: the test requires it first, with
+/// KELO_REQUIRE_TOOL("script").
+RunResult run_on_terminal(const std::string& command_line, const RunOptions& options = {});
+
+/// `text` as one word of a POSIX shell command line.
+std::string shell_quoted(const std::string& text);
+
 /// The manager as laid out by the build.
 std::filesystem::path kelomanager_exe();
 

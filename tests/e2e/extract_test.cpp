@@ -294,6 +294,37 @@ TEST_F(Extract, DirectoryWhereAFileBelongsFails) {
     EXPECT_TRUE(fs::is_directory(dest_ / victim.path));
 }
 
+// A record written to the terminal while a bar is live (the failed file's "Error extracting")
+// clears the bar's line first and the bar is drawn again below it, instead of cutting into it.
+TEST_F(Extract, OnATerminalARecordGoesAboveTheLiveBar) {
+    KELO_REQUIRE_TOOL("script");
+    ASSERT_EQ(extract().status, 0);
+    const Entry& victim = entries_[entries_.size() / 2];
+    fs::remove(dest_ / victim.path);
+    fs::create_directories(dest_ / victim.path / "inner");
+    e2e::RunOptions options;
+    options.env = {{"COLUMNS", "80"},
+                   {"NO_COLOR", std::nullopt},
+                   {"FORCE_COLOR", std::nullopt},
+                   {"VQ_STDOUT_IS_TERMINAL", std::nullopt},
+                   {"VQ_STDOUT_WIDTH", std::nullopt},
+                   {"KELOMANAGER_QUIET", std::nullopt}};
+    // -v: the record reaches the console whether or not the configured console level hides errors.
+    const auto run = e2e::run_on_terminal(
+        e2e::shell_quoted(e2e::utf8(e2e::kelomanager_exe())) + " -v extract " + e2e::shell_quoted(e2e::utf8(dest_)),
+        options);
+    EXPECT_EQ(run.status, 1) << run.out;
+    static const std::regex sgr("\x1b\\[[0-9;]*m");
+    const std::string shown = std::regex_replace(run.out, sgr, "");
+    std::smatch record;
+    static const std::regex record_line("([^\\n]*)Error extracting ([^\\r]*)\\r\\n([^\\r]*)");
+    ASSERT_TRUE(std::regex_search(shown, record, record_line)) << shown;
+    static const std::regex cleared_bar("Decompressing\\.\\.\\.[^\\r]*\x1b\\[K\r\x1b\\[2K *$");
+    EXPECT_TRUE(std::regex_search(record[1].str(), cleared_bar)) << "the bar's line is cleared first: " << record[1];
+    EXPECT_THAT(record[2].str(), HasSubstr(victim.path));
+    EXPECT_TRUE(record[3].str().starts_with("        Decompressing...")) << "then the bar again: " << record[3];
+}
+
 TEST_F(Extract, TwentyOneFailuresShowNineteenAndACount) {
     std::vector<std::string> failing;
     for (std::size_t i = 0; i < entries_.size() && failing.size() < 21; i += 3) {

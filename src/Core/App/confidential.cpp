@@ -52,23 +52,13 @@ bool is_confidential(const Value& value) { return value.object_as<Confidential>(
 
 Value ConfidentialStr::hide() const { return Value(MASK); }
 std::string ConfidentialStr::class_name() const { return "Core.App.confidential.ConfidentialStr"; }
-std::string ConfidentialStr::repr() const { return "ConfidentialStr(" + platform::quote_text(text_) + ")"; }
-bool ConfidentialStr::equals(const platform::Object& other) const {
-    const auto* o = dynamic_cast<const ConfidentialStr*>(&other);
-    return o != nullptr && o->text_ == text_;
-}
-std::size_t ConfidentialStr::hash() const { return std::hash<std::string>()(text_); }
+std::string ConfidentialStr::repr() const { return "ConfidentialStr(" + platform::quote_text(text()) + ")"; }
 
 // ---- ConfidentialPath ----
 
 Value ConfidentialPath::hide() const { return Value(platform::Path(MASK)); }
 std::string ConfidentialPath::class_name() const { return "Core.App.confidential.ConfidentialPath"; }
-std::string ConfidentialPath::repr() const { return "ConfidentialPath(" + platform::quote_text(path_.string()) + ")"; }
-bool ConfidentialPath::equals(const platform::Object& other) const {
-    const auto* o = dynamic_cast<const ConfidentialPath*>(&other);
-    return o != nullptr && o->path_ == path_;
-}
-std::size_t ConfidentialPath::hash() const { return std::filesystem::hash_value(path_); }
+std::string ConfidentialPath::repr() const { return "ConfidentialPath(" + platform::quote_text(path().string()) + ")"; }
 
 // ---- ConfidentialConvertibleToStr ----
 

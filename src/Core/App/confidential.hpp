@@ -20,43 +20,44 @@ public:
 /// Whether `value` is an object of a confidential kind.
 bool is_confidential(const platform::Value& value);
 
-/// A secret text. Its text form is the real text; its mask is "********".
+/// A secret text. It is the real text: its text form, comparisons and hashing all see the real
+/// content (it compares equal to, and hashes like, the plain text and any `ConfidentialStr` with
+/// the same text); its mask is "********".
 class ConfidentialStr final : public platform::Object, public Confidential {
 public:
-    explicit ConfidentialStr(std::string text) : text_(std::move(text)) {}
+    explicit ConfidentialStr(std::string text) : plain_(std::move(text)) {}
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return plain_.as_text(); }
 
     platform::Value hide() const override;
     std::string class_name() const override;
-    std::string str() const override { return text_; }
+    std::string str() const override { return text(); }
     /// "ConfidentialStr('...')" with the real text quoted.
     std::string repr() const override;
-    bool truthy() const override { return !text_.empty(); }
-    /// Equal to another `ConfidentialStr` with the same text.
-    bool equals(const platform::Object& other) const override;
-    std::size_t hash() const override;
+    bool truthy() const override { return !text().empty(); }
+    const platform::Value* plain_value() const override { return &plain_; }
 
 private:
-    std::string text_;
+    platform::Value plain_;
 };
 
-/// A path that must not be shown. Its text form is the real path; its mask is the plain path "********".
+/// A path that must not be shown. It is the real path: its text form, comparisons and hashing
+/// see the real path (it compares equal to, and hashes like, the plain path); its mask is the
+/// plain path "********".
 class ConfidentialPath final : public platform::Object, public Confidential {
 public:
-    explicit ConfidentialPath(platform::Path path) : path_(std::move(path)) {}
+    explicit ConfidentialPath(platform::Path path) : plain_(std::move(path)) {}
 
-    const platform::Path& path() const { return path_; }
+    const platform::Path& path() const { return plain_.as_path(); }
 
     platform::Value hide() const override;
     std::string class_name() const override;
-    std::string str() const override { return path_.string(); }
+    std::string str() const override { return path().string(); }
     std::string repr() const override;
-    bool equals(const platform::Object& other) const override;
-    std::size_t hash() const override;
+    const platform::Value* plain_value() const override { return &plain_; }
 
 private:
-    platform::Path path_;
+    platform::Value plain_;
 };
 
 /// Base of objects whose text form and whose mask's text form are both texts. A subclass overrides

@@ -9,18 +9,6 @@ using namespace core::app;
 
 namespace {
 
-// A mapping-like confidential object, as configuration mappings that hold secrets are.
-struct SecretConfig : Object, Confidential {
-    Mapping entries;
-    explicit SecretConfig(Mapping m) : entries(std::move(m)) {}
-    std::string class_name() const override { return "Test.SecretConfig"; }
-    const Mapping* mapping_view() const override { return &entries; }
-    std::shared_ptr<const Object> rebuild_mapping(Mapping m) const override {
-        return std::make_shared<SecretConfig>(std::move(m));
-    }
-    Value hide() const override { return Value("{********}"); }
-};
-
 struct Login : Object {
     Value user, password, extra;
     Login(Value u, Value p, Value e = Value()) : user(std::move(u)), password(std::move(p)), extra(std::move(e)) {}
@@ -56,6 +44,29 @@ TEST(Confidential, KindsShowRealValueAndMask) {
     EXPECT_EQ(f.str(), "host:pw");
     EXPECT_EQ(hide_confidential(f), Value("host:********"));
     EXPECT_FALSE(is_confidential(hide_confidential(f)));
+}
+
+// A confidential text or path is the real value for everything but showing: it compares equal
+// to, and hashes like, the plain value, so it is found as a mapping key either way.
+TEST(Confidential, TextAndPathCompareAndHashAsTheirPlainValues) {
+    const std::pair<Value, Value> cases[] = {
+        {confidential_str("s3cret"), Value("s3cret")},
+        {confidential_str(""), Value("")},
+        {confidential_path(Path("C:/x/y")), Value(Path("C:/x/y"))},
+    };
+    for (const auto& [secret, plain] : cases) {
+        SCOPED_TRACE(secret.repr());
+        EXPECT_EQ(secret, plain);
+        EXPECT_EQ(plain, secret);
+        EXPECT_EQ(secret.hash(), plain.hash());
+        const Mapping by_plain{{plain, 1}};
+        EXPECT_NE(by_plain.find(secret), nullptr);
+        const Mapping by_secret{{secret, 2}};
+        EXPECT_NE(by_secret.find(plain), nullptr);
+    }
+    EXPECT_NE(confidential_str("s3cret"), Value("other"));
+    EXPECT_NE(confidential_str("C:/x/y"), confidential_path(Path("C:/x/y"))) << "a text is no path";
+    EXPECT_NE(confidential_format("{}", Tuple{{Value("x")}}), Value("x")) << "a format is not its text";
 }
 
 TEST(Confidential, BrokenSubclassFailsInsteadOfRecursingForever) {
@@ -101,15 +112,7 @@ TEST(HideConfidential, ShapesAndTheInputStaysUnchanged) {
     // Plain scalars come back as they are; text is never split.
     for (const Value& v : {Value(Path("a/b")), Value(3), Value(true), Value(), Value("abc"), Value(Decimal("1.10"))})
         EXPECT_EQ(hide_confidential(v), v);
-
-    // A confidential container is masked where it stands as an item, rebuilt when it is the root.
-    const Value db(std::make_shared<SecretConfig>(Mapping{{"user", "u"}, {"password", secret}}));
-    EXPECT_EQ(hide_confidential(Mapping{{"db", db}, {"list", List{db}}}),
-              Value(Mapping{{"db", "{********}"}, {"list", List{"{********}"}}}));
-    const Value root = hide_confidential(db);
-    ASSERT_NE(root.object_as<SecretConfig>(), nullptr);
-    EXPECT_EQ(root.object_as<SecretConfig>()->entries, (Mapping{{"user", "u"}, {"password", "********"}}));
-    EXPECT_EQ(db.object_as<SecretConfig>()->entries.at("password"), secret);
+    // Confidential containers (configurations that hold secrets): Core/Config/config_dict_test.cpp.
 }
 
 TEST(HideConfidential, RecordsAreRebuiltWithMaskedFields) {

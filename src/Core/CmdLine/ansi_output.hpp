@@ -9,25 +9,36 @@
 
 namespace core::cmdline {
 
-/// Removes ANSI sequences from a stream of text fed in pieces of any size: CSI sequences
-/// (ESC "[" parameters, intermediates, final byte), the two-character escapes ESC + 0x40..0x5F,
-/// and OSC sequences (ESC "]" ... BEL or ESC "\"), which leaves a hyperlink's text alone.
+/// What a standard stream loses of the ANSI sequences written to it.
+enum class AnsiRemoval {
+    none,    ///< every sequence reaches the stream
+    styles,  ///< only the styles go (SGR: ESC "[" digits, ";" or ":", "m"); cursor moves and erasing stay
+    all,     ///< every sequence goes
+};
+
+/// Removes ANSI sequences from a stream of text fed in pieces of any size. Removing all: CSI
+/// sequences (ESC "[" parameters, intermediates, final byte), the two-character escapes
+/// ESC + 0x40..0x5F, and OSC sequences (ESC "]" ... BEL or ESC "\"), which leaves a hyperlink's
+/// text alone. Removing styles: SGR sequences only; every other sequence passes unchanged.
 /// A sequence cut between two pieces is held back until it is complete.
 class AnsiStripper {
 public:
+    explicit AnsiStripper(AnsiRemoval removal = AnsiRemoval::all) : styles_only_(removal == AnsiRemoval::styles) {}
     std::string feed(std::string_view text);
 
 private:
     enum class State { Text, Escape, Csi, Osc, OscEscape };
+    bool styles_only_;
     State state_ = State::Text;
     std::string held_;
 };
 
-/// Whether a stream keeps its colour sequences: NO_COLOR (set, not empty) removes them even on a
-/// terminal, otherwise FORCE_COLOR (set, not empty) keeps them even off one; otherwise they are
-/// kept exactly on a terminal.
-bool keeps_ansi(bool is_terminal, const std::optional<std::string>& no_color,
-                const std::optional<std::string>& force_color);
+/// What a stream loses: NO_COLOR (set, not empty) removes the styles even on a terminal, which
+/// keeps the cursor and erase sequences that redraw and remove progress bars, and everything off
+/// a terminal; otherwise FORCE_COLOR (set, not empty) keeps everything even off a terminal;
+/// otherwise everything is kept exactly on a terminal and removed elsewhere.
+AnsiRemoval ansi_removal(bool is_terminal, const std::optional<std::string>& no_color,
+                         const std::optional<std::string>& force_color);
 
 /// Whether the standard stream with that descriptor (1 or 2) is a terminal.
 bool is_terminal(int fd);
@@ -37,7 +48,7 @@ bool is_terminal(int fd);
 int console_columns();
 
 /// While alive, everything written to standard output and standard error (C stdio and the C++
-/// streams alike) passes a filter that removes ANSI sequences where `keeps_ansi` says so.
+/// streams alike) passes a filter that removes the ANSI sequences that `ansi_removal` says.
 /// Restores the streams when destroyed. Only one may be alive at a time.
 class AnsiOutputGuard {
 public:
@@ -45,14 +56,14 @@ public:
     ~AnsiOutputGuard();
     AnsiOutputGuard(const AnsiOutputGuard&) = delete;
     AnsiOutputGuard& operator=(const AnsiOutputGuard&) = delete;
-    bool stdout_keeps_ansi() const { return stdout_keeps_; }
-    bool stderr_keeps_ansi() const { return stderr_keeps_; }
+    AnsiRemoval stdout_removal() const { return stdout_removal_; }
+    AnsiRemoval stderr_removal() const { return stderr_removal_; }
 
     struct Impl;
 
 private:
-    bool stdout_keeps_ = true;
-    bool stderr_keeps_ = true;
+    AnsiRemoval stdout_removal_ = AnsiRemoval::none;
+    AnsiRemoval stderr_removal_ = AnsiRemoval::none;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -67,8 +67,9 @@ struct AnsiOutputGuard::Impl {
 };
 
 namespace {
-bool install(FilteredStream& stream, FILE*& global, bool line_buffered) {
+bool install(FilteredStream& stream, FILE*& global, AnsiRemoval removal, bool line_buffered) {
     stream.cookie.original = global;
+    stream.cookie.stripper = AnsiStripper(removal);
     cookie_io_functions_t functions{};
     functions.write = &FilteredFile::write;
     stream.replacement = ::fopencookie(&stream.cookie, "w", functions);
@@ -92,14 +93,14 @@ void uninstall(FilteredStream& stream, FILE*& global) {
 AnsiOutputGuard::AnsiOutputGuard() : impl_(std::make_unique<Impl>()) {
     const auto no_color = env("NO_COLOR");
     const auto force_color = env("FORCE_COLOR");
-    stdout_keeps_ = keeps_ansi(is_terminal(1), no_color, force_color);
-    stderr_keeps_ = keeps_ansi(is_terminal(2), no_color, force_color);
+    stdout_removal_ = ansi_removal(is_terminal(1), no_color, force_color);
+    stderr_removal_ = ansi_removal(is_terminal(2), no_color, force_color);
     std::cout.flush();
     std::cerr.flush();
-    if (!stdout_keeps_ && install(impl_->out, stdout, is_terminal(1))) {
+    if (stdout_removal_ != AnsiRemoval::none && install(impl_->out, stdout, stdout_removal_, is_terminal(1))) {
         impl_->cout_buf = std::cout.rdbuf(impl_->out.buffer.get());
     }
-    if (!stderr_keeps_ && install(impl_->err, stderr, true)) {
+    if (stderr_removal_ != AnsiRemoval::none && install(impl_->err, stderr, stderr_removal_, true)) {
         std::setvbuf(impl_->err.replacement, nullptr, _IONBF, 0);
         impl_->cerr_buf = std::cerr.rdbuf(impl_->err.buffer.get());
         impl_->clog_buf = std::clog.rdbuf(impl_->err.buffer.get());

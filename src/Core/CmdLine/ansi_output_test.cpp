@@ -29,13 +29,40 @@ TEST(AnsiStripper, RemovesSequencesEvenWhenCutBetweenWrites) {
     }
 }
 
+// NO_COLOR on a terminal: colours and styles go, but a progress bar must still be able to
+// redraw its line, move up to the lines above and erase itself.
+TEST(AnsiStripper, RemovingStylesKeepsCursorEraseAndHyperlinkSequences) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string expected;
+    } cases[] = {
+        {{"\x1b[31;1mred\x1b[0m \x1b[38:5:208mo\x1b[m"}, "red o"},
+        {{"\x1b[3", "1;1mre", "d\x1b", "[0m"}, "red"},
+        {{"\rbar\x1b[K\r\x1b[2K\x1b[1A\x1b[2K"}, "\rbar\x1b[K\r\x1b[2K\x1b[1A\x1b[2K"},
+        {{"\x1b[?25l\x1b[1", "A\x1b[?25h"}, "\x1b[?25l\x1b[1A\x1b[?25h"},
+        {{"\x1b]8;;http://x\x1b\\\x1b[4mlink\x1b[0m\x1b]8;;\x1b\\"}, "\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\"},
+        {{"\x1b", "M\x1b", "7x"},
+         "\x1bM\x1b"
+         "7x"},
+    };
+    for (const auto& c : cases) {
+        AnsiStripper stripper(AnsiRemoval::styles);
+        std::string out;
+        for (const auto& piece : c.pieces) out += stripper.feed(piece);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
 TEST(AnsiOutput, ColourDecision) {
-    EXPECT_TRUE(keeps_ansi(true, std::nullopt, std::nullopt));
-    EXPECT_FALSE(keeps_ansi(false, std::nullopt, std::nullopt));
-    EXPECT_FALSE(keeps_ansi(true, std::string("1"), std::nullopt));  // NO_COLOR wins even on a terminal
-    EXPECT_TRUE(keeps_ansi(false, std::nullopt, std::string("1")));  // FORCE_COLOR off a terminal
-    EXPECT_TRUE(keeps_ansi(true, std::string(""), std::nullopt));    // empty values do not count
-    EXPECT_FALSE(keeps_ansi(false, std::string("1"), std::string("1")));
+    const std::optional<std::string> unset;
+    const std::optional<std::string> set("1");
+    EXPECT_EQ(ansi_removal(true, unset, unset), AnsiRemoval::none);
+    EXPECT_EQ(ansi_removal(false, unset, unset), AnsiRemoval::all);
+    EXPECT_EQ(ansi_removal(true, set, unset), AnsiRemoval::styles) << "NO_COLOR on a terminal: colours only";
+    EXPECT_EQ(ansi_removal(true, set, set), AnsiRemoval::styles) << "NO_COLOR wins over FORCE_COLOR";
+    EXPECT_EQ(ansi_removal(false, unset, set), AnsiRemoval::none) << "FORCE_COLOR off a terminal";
+    EXPECT_EQ(ansi_removal(true, std::string(""), unset), AnsiRemoval::none) << "empty values do not count";
+    EXPECT_EQ(ansi_removal(false, set, set), AnsiRemoval::all);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::optional<std::string> env(const wchar_t* name) {
 class FilteredDescriptor {
 public:
     // Leaves the descriptor alone when any step fails: colour then stays, which is harmless.
-    explicit FilteredDescriptor(int fd) : fd_(fd) {
+    FilteredDescriptor(int fd, AnsiRemoval removal) : fd_(fd) {
         if (::_get_osfhandle(fd) == -1) return;
         int ends[2] = {-1, -1};
         if (::_pipe(ends, 1 << 16, _O_BINARY | _O_NOINHERIT) != 0) return;
@@ -60,8 +60,8 @@ public:
         const HANDLE target = reinterpret_cast<HANDLE>(::_get_osfhandle(saved_));
         const HANDLE source = reinterpret_cast<HANDLE>(::_get_osfhandle(ends[0]));
         reader_fd_ = ends[0];
-        drain_ = std::thread([source, target] {
-            AnsiStripper stripper;
+        drain_ = std::thread([source, target, removal] {
+            AnsiStripper stripper(removal);
             char buffer[1 << 14];
             DWORD n = 0;
             while (::ReadFile(source, buffer, sizeof buffer, &n, nullptr) && n > 0) {
@@ -112,12 +112,12 @@ AnsiOutputGuard::AnsiOutputGuard() : impl_(std::make_unique<Impl>()) {
     core::win::init();
     const auto no_color = env(L"NO_COLOR");
     const auto force_color = env(L"FORCE_COLOR");
-    stdout_keeps_ = keeps_ansi(is_terminal(1), no_color, force_color);
-    stderr_keeps_ = keeps_ansi(is_terminal(2), no_color, force_color);
+    stdout_removal_ = ansi_removal(is_terminal(1), no_color, force_color);
+    stderr_removal_ = ansi_removal(is_terminal(2), no_color, force_color);
     std::cout.flush();
     std::cerr.flush();
-    if (!stdout_keeps_) impl_->out = std::make_unique<FilteredDescriptor>(1);
-    if (!stderr_keeps_) impl_->err = std::make_unique<FilteredDescriptor>(2);
+    if (stdout_removal_ != AnsiRemoval::none) impl_->out = std::make_unique<FilteredDescriptor>(1, stdout_removal_);
+    if (stderr_removal_ != AnsiRemoval::none) impl_->err = std::make_unique<FilteredDescriptor>(2, stderr_removal_);
 }
 
 AnsiOutputGuard::~AnsiOutputGuard() {

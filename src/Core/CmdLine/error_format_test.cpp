@@ -3,6 +3,7 @@
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/CmdLine/error_format.hpp"
 #include "Core/CmdLine/handlers.hpp"
+#include "Core/Inspect/error_context.hpp"
 #include "Core/errors.hpp"
 #include "Platform/Cli/errors.hpp"
 
@@ -23,6 +24,16 @@ std::exception_ptr chained(const Outer& outer, const Inner& inner) {
         }
     } catch (...) {
         return std::current_exception();
+    }
+}
+
+// `made` made while `handled` was being handled, without naming it as its cause.
+template <class Made, class Handled>
+std::exception_ptr made_while_handling(const Made& made, const Handled& handled) {
+    try {
+        throw handled;
+    } catch (...) {
+        return core::inspect::with_handled_context(made);
     }
 }
 
@@ -53,6 +64,11 @@ TEST(ErrorFormat, ChainsOfUserErrors) {
         {"StopApplication inside other errors: its message alone",
          chained(std::runtime_error("outer"), core::StopApplication("stop")), red_text("stop")},
         {"plain error", std::make_exception_ptr(std::logic_error("x")), std::nullopt},
+        {"user error made while an ordinary one was handled: it alone decides",
+         made_while_handling(core::UserError("bad value"), std::invalid_argument("not a boolean")),
+         red_text("bad value")},
+        {"ordinary error made while a user error was handled: not user-facing",
+         made_while_handling(std::runtime_error("broken handler"), core::UserError("bad value")), std::nullopt},
     };
     for (const auto& c : cases) {
         const auto facing = get_err_msg_log_msg_and_code(c.error);

@@ -9,8 +9,8 @@ namespace {
 
 using Setter = void (DebugCtx::*)(bool);
 
-std::shared_ptr<Option> flag(std::vector<std::string> decls, std::string help, std::string advanced_help, bool advanced,
-                             Setter setter) {
+std::shared_ptr<Option> flag(const std::vector<std::string>& decls, std::string help, std::string advanced_help,
+                             bool advanced, Setter setter) {
     platform::cli::OptionSettings s;
     s.is_flag = true;
     s.help = std::move(help);

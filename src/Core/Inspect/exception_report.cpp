@@ -6,16 +6,25 @@
 #include <memory>
 #include <sstream>
 
+#include "Core/Inspect/error_context.hpp"
 #include "Core/Inspect/throw_recorder.hpp"
 
 namespace core::inspect {
 namespace {
 
-std::string strip_nested_wrapper(std::string name) {
-    // An error raised with a cause is thrown as a run-time wrapper around the error's own type.
-    for (const std::string prefix : {"std::_Nested_exception<", "std::__nested<"}) {
-        if (name.rfind(prefix, 0) == 0 && name.back() == '>')
-            return name.substr(prefix.size(), name.size() - prefix.size() - 1);
+std::string strip_wrappers(std::string name) {
+    // An error raised with a cause or a context is thrown as a wrapper around the error's own
+    // type; the report names the type the code raised.
+    bool stripped = true;
+    while (stripped) {
+        stripped = false;
+        for (const std::string prefix :
+             {"std::_Nested_exception<", "std::__nested<", "core::inspect::WithErrorContext<"}) {
+            if (name.rfind(prefix, 0) == 0 && name.back() == '>') {
+                name = name.substr(prefix.size(), name.size() - prefix.size() - 1);
+                stripped = true;
+            }
+        }
     }
     return name;
 }
@@ -59,7 +68,7 @@ Described describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-std::string type_name(const std::type_info& type) { return strip_nested_wrapper(boost::core::demangle(type.name())); }
+std::string type_name(const std::type_info& type) { return strip_wrappers(boost::core::demangle(type.name())); }
 
 std::string error_type_name(const std::exception_ptr& error) { return describe(error).type; }
 
@@ -72,24 +81,47 @@ std::string throw_trace(const std::exception_ptr& error) {
 
 std::string current_trace() { return format_trace(boost::stacktrace::stacktrace(1, 64)); }
 
-std::string unhandled_error_report(const std::exception_ptr& error) {
-    std::string report;
+namespace {
+
+// Each error of the cause chain with its stack, and after it the error it interrupted (its
+// context), told as a report of its own. `budget` bounds the whole report, should a chain
+// ever lead back to itself.
+void append_report(std::string& report, const std::exception_ptr& error, const std::string& header, bool traces,
+                   int& budget) {
     std::exception_ptr current = error;
     bool first = true;
-    while (current) {
+    while (current && budget-- > 0) {
         const Described d = describe(current);
-        report += (first ? "Unexpected error: " : "Caused by: ") + d.type;
+        report += (first ? header : "Caused by: ") + d.type;
         if (!d.message.empty()) report += ": " + d.message;
         report += "\n";
-        const auto recorded = d.object ? detail::recorded_trace(d.object) : std::nullopt;
+        const auto recorded = traces && d.object ? detail::recorded_trace(d.object) : std::nullopt;
         const std::string trace = recorded ? format_trace(*recorded) : std::string();
         if (!trace.empty()) report += "Stack trace (most recent call first):\n" + trace;
+        if (const auto context = error_context(current))
+            append_report(report, context, "Raised while handling: ", traces, budget);
         first = false;
         current = d.cause;
     }
+}
+
+}  // namespace
+
+std::string unhandled_error_report(const std::exception_ptr& error) {
+    std::string report;
+    int budget = 100;
+    append_report(report, error, "Unexpected error: ", true, budget);
     if (report.find("Stack trace") == std::string::npos)
         report += "Stack trace where it was caught (most recent call first):\n" + current_trace();
     return report;
+}
+
+std::string error_chain_text(const std::exception_ptr& error) {
+    std::string text;
+    int budget = 100;
+    append_report(text, error, "", false, budget);
+    if (!text.empty()) text.pop_back();
+    return text;
 }
 
 }  // namespace core::inspect

@@ -23,9 +23,16 @@ std::string throw_trace(const std::exception_ptr& error);
 /// The current call stack, one frame a line.
 std::string current_trace();
 
+/// "TYPE: MESSAGE" of `error`, then one line for each cause ("Caused by: TYPE: MESSAGE") and
+/// for each error it interrupted ("Raised while handling: TYPE: MESSAGE"), in the order of
+/// unhandled_error_report, without stacks and without a final newline.
+std::string error_chain_text(const std::exception_ptr& error);
+
 /// The report of an error that ends the program abnormally: "Unexpected error: TYPE: MESSAGE",
-/// each cause as "Caused by: TYPE: MESSAGE", then "Stack trace (most recent call first):" and
-/// the frames of the outermost error's throw. Ends with a newline.
+/// each cause as "Caused by: TYPE: MESSAGE", each followed by "Stack trace (most recent call
+/// first):" and the frames of its throw where they were recorded, and by the error it
+/// interrupted (its context, error_context.hpp) as "Raised while handling: TYPE: MESSAGE" with
+/// its own causes and frames. Ends with a newline.
 std::string unhandled_error_report(const std::exception_ptr& error);
 
 }  // namespace core::inspect

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Core/Inspect/error_context.hpp"
 #include "Core/Inspect/exception_report.hpp"
 #include "Core/Inspect/src_info.hpp"
 #include "Core/Inspect/stop_and_explore.hpp"
@@ -56,6 +57,38 @@ TEST(UnhandledReport, NamesTypeMessageCauseAndTheThrowingFunction) {
     EXPECT_EQ(report.rfind("Unexpected error: std::logic_error: outer\n", 0), 0u) << report;
     EXPECT_NE(report.find("Caused by: std::runtime_error: boom\n"), std::string::npos) << report;
     EXPECT_EQ(error_type_name(error), "std::logic_error");
+}
+
+TEST(UnhandledReport, AnErrorMadeInAHandlerNamesTheHandledOneAsContextNotCause) {
+    std::exception_ptr error;
+    try {
+        try {
+            deep_thrower();
+        } catch (...) {
+            error = with_handled_context(std::logic_error("made in the handler"));
+        }
+    } catch (...) {
+        FAIL() << "with_handled_context does not raise";
+    }
+    EXPECT_THROW(std::rethrow_exception(error), std::logic_error);
+    EXPECT_THROW(std::rethrow_exception(error_context(error)), std::runtime_error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        EXPECT_EQ(dynamic_cast<const std::nested_exception*>(&e), nullptr) << "the handled error is no cause";
+    }
+    const std::string report = unhandled_error_report(error);
+    EXPECT_EQ(report.rfind("Unexpected error: std::logic_error: made in the handler\n", 0), 0u) << report;
+    EXPECT_NE(report.find("Raised while handling: std::runtime_error: boom\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Caused by"), std::string::npos) << report;
+    EXPECT_EQ(error_chain_text(error),
+              "std::logic_error: made in the handler\nRaised while handling: std::runtime_error: boom");
+    EXPECT_EQ(error_context(std::make_exception_ptr(std::logic_error("x"))), nullptr);
+
+    // Made outside any handler, the error is the plain type with no context.
+    const auto alone = with_handled_context(std::logic_error("alone"));
+    EXPECT_EQ(error_context(alone), nullptr);
+    EXPECT_EQ(error_type_name(alone), "std::logic_error");
 }
 
 }  // namespace

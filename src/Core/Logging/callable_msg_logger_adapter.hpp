@@ -68,7 +68,9 @@ public:
         : text_(text), where_(where) {}
     Message(std::string_view text, std::source_location where = std::source_location::current())
         : text_(text), where_(where) {}
+    // A Message is not a LazyMessage, so this never hides the copy and move constructors.
     template <LazyMessage F>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
     Message(F&& callable, std::source_location where = std::source_location::current())
         : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           invoke_(&invoke<std::remove_reference_t<F>>),

@@ -31,7 +31,7 @@ std::optional<std::string> take_format(pl::Kwargs& kw) {
 }
 
 std::string describe_with_trace(const std::exception_ptr& error) {
-    std::string text = pl::describe_exception_chain(error);
+    std::string text = core::inspect::error_chain_text(error);
     const std::string trace = core::inspect::throw_trace(error);
     if (!trace.empty()) {
         text += "\nStack trace (most recent call first):\n" + trace;

@@ -96,7 +96,7 @@ bool RotatingBz2FileHandler::needs_rollover(const std::string& text) const {
     return written + pl::code_point_count(text) >= static_cast<std::uint64_t>(maxBytes());
 }
 
-bool RotatingBz2FileHandler::shouldRollover(pl::LogRecord& record) {
+bool RotatingBz2FileHandler::should_rollover(pl::LogRecord& record) {
     if (!is_open()) open();
     return needs_rollover(format(record) + "\n");
 }
@@ -122,7 +122,7 @@ void RotatingBz2FileHandler::delete_plain_file() {
     }
 }
 
-void RotatingBz2FileHandler::doRollover() {
+void RotatingBz2FileHandler::do_rollover() {
     const std::uint64_t compressed_size = stream_ ? stream_->size() : 0;
     close_stream();
     delete_plain_file();
@@ -164,7 +164,7 @@ void RotatingBz2FileHandler::emit(pl::LogRecord& record) {
     if (needs_rollover(text)) {
         // A failed rollover must not cost the record: it is reported and the record written.
         try {
-            doRollover();
+            do_rollover();
         } catch (...) {
             handle_error(record, std::current_exception());
         }

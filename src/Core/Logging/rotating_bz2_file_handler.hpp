@@ -59,8 +59,8 @@ public:
 protected:
     std::shared_ptr<platform::logging::LogStream> open_stream() override;
     void close_stream() override;
-    bool shouldRollover(platform::logging::LogRecord& record) override;
-    void doRollover() override;
+    bool should_rollover(platform::logging::LogRecord& record) override;
+    void do_rollover() override;
     void emit(platform::logging::LogRecord& record) override;
     /// Runs the merges that rollovers queued, unless another thread is running them.
     void after_emit(platform::logging::LogRecord& record) override;

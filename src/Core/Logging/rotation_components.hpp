@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Logging/timed_rotating_file_handler.hpp"
+#include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Value/value.hpp"
 
 namespace core::logging {

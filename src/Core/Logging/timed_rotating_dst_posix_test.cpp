@@ -114,7 +114,7 @@ TEST(TimedRotationDst, EachEndedIntervalNamesItsOwnDayAcrossClockChanges) {
         // One record in every interval; each rollover moves the one before.
         for (const std::string& day : c.interval_days) {
             l.warning("record of the interval of %s", day);
-            now = h->rolloverAt();
+            now = h->rollover_at();
         }
         l.warning("last");
         h->close();

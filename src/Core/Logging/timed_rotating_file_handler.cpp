@@ -11,8 +11,8 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(const fs::path& filename, con
                                                    std::optional<pl::TimeOfDay> atTime, std::string when, int interval,
                                                    int backupCount, std::optional<std::string> encoding, bool delay,
                                                    bool utc)
-    : pl::TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
-                                   std::move(encoding), delay, utc, atTime),
+    : pl::IntervalRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
+                                      std::move(encoding), delay, utc, atTime),
       compressor_(compressor_creator(compression)()),
       line_processor_(logging_config_object(line_processor)) {
     const std::string name = baseFilename().filename().string();
@@ -28,7 +28,7 @@ fs::path TimedRotatingFileHandler::rotated_name(const std::string& time_suffix) 
     return baseFilename().parent_path() / name;
 }
 
-void TimedRotatingFileHandler::doRollover() {
+void TimedRotatingFileHandler::do_rollover() {
     close_stream();
     const std::int64_t current = now();
     const fs::path dest = rotated_name(ended_interval_suffix());
@@ -39,13 +39,13 @@ void TimedRotatingFileHandler::doRollover() {
     }
     if (fs::exists(baseFilename())) compressor_->compress(baseFilename(), dest, line_processor_);
     if (backupCount() > 0) {
-        for (const auto& old : getFilesToDelete()) fs::remove(old);
+        for (const auto& old : files_to_delete()) fs::remove(old);
     }
     if (!delay()) open();
     schedule_next(current);
 }
 
-std::vector<fs::path> TimedRotatingFileHandler::getFilesToDelete() const {
+std::vector<fs::path> TimedRotatingFileHandler::files_to_delete() const {
     const std::string prefix = base_ + ".";
     const std::string tail = (rest_.empty() ? "" : "." + rest_) + compressor_->ext();
     std::vector<fs::path> found;

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "Core/Logging/rotation_components.hpp"
-#include "Platform/Logging/timed_rotating_file_handler.hpp"
+#include "Platform/Logging/interval_rotating_file_handler.hpp"
 
 namespace core::logging {
 
 /// The facility's time rotation with compressed history: for a base file "B.R" (B is the name
 /// up to its first full stop) the file of an ended interval T becomes "B.T.R" plus the
 /// compressor's extension ("Name.log" -> "Name.2013-01-12.log.bz2").
-class TimedRotatingFileHandler : public platform::logging::TimedRotatingFileHandler {
+class TimedRotatingFileHandler : public platform::logging::IntervalRotatingFileHandler {
 public:
     /// `compression` and `line_processor` are configuration values for `compressor_creator`
     /// and `logging_config_object`; `atTime` a time of day for daily and weekly rotation.
@@ -27,8 +27,8 @@ public:
     const Compressor& compressor() const { return *compressor_; }
 
 protected:
-    void doRollover() override;
-    std::vector<std::filesystem::path> getFilesToDelete() const override;
+    void do_rollover() override;
+    std::vector<std::filesystem::path> files_to_delete() const override;
 
 private:
     std::unique_ptr<Compressor> compressor_;

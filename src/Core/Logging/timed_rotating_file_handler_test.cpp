@@ -39,7 +39,7 @@ TEST_F(TimedTest, RotatedFilesGetTheTimeBeforeTheExtensionAndAreCompressed) {
     l.addHandler(h);
     std::vector<std::string> suffixes;
     for (int i = 0; i < 5; ++i) {
-        now = h->rolloverAt();
+        now = h->rollover_at();
         suffixes.push_back(h->time_suffix(now - 10));
         l.warning("record %d", i);
     }
@@ -59,7 +59,7 @@ TEST_F(TimedTest, PlainCompressionWithALineProcessor) {
     pl::Logger& l = pl::getLogger("timed.plain");
     l.addHandler(h);
     l.warning("\x1b[31mred\x1b[0m");
-    now = h->rolloverAt();
+    now = h->rollover_at();
     const std::string suffix = h->time_suffix(now - 60);
     l.warning("next");
     h->close();

@@ -34,7 +34,8 @@ bool match_link(std::string_view s, std::size_t start, std::size_t line_end, Lin
     std::size_t b = semi + 1;
     std::size_t st = 0;
     for (; b < line_end; ++b) {
-        if ((st = terminator_at(line, b)) != 0) break;
+        st = terminator_at(line, b);
+        if (st != 0) break;
     }
     if (st == 0) return false;
     const std::size_t text_begin = b + st;

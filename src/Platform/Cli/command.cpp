@@ -199,7 +199,7 @@ Group::Group(std::string name, CommandSettings settings, std::string subcommand_
     : Command(std::move(name), group_defaults(std::move(settings))),
       subcommand_metavar_(std::move(subcommand_metavar)) {}
 
-void Group::add_command(std::shared_ptr<Command> command, std::optional<std::string> name) {
+void Group::add_command(std::shared_ptr<Command> command, const std::optional<std::string>& name) {
     std::string key = name.value_or(command->name());
     const auto it = std::find_if(commands_.begin(), commands_.end(), [&](const auto& e) { return e.first == key; });
     if (it != commands_.end()) {

@@ -115,7 +115,7 @@ public:
 
     /// Registers `command` under `name` (default: its own name); help lists commands in
     /// registration order.
-    void add_command(std::shared_ptr<Command> command, std::optional<std::string> name = std::nullopt);
+    void add_command(std::shared_ptr<Command> command, const std::optional<std::string>& name = std::nullopt);
     /// The command registered under exactly `name`, or nullptr.
     virtual std::shared_ptr<Command> get_command(Context& ctx, const std::string& name);
     /// The names of the commands, in registration order.

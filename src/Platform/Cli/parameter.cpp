@@ -196,7 +196,7 @@ std::optional<std::string> Option::resolve_envvar_value(Context& ctx) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Argument::Argument(const std::string& name, ArgumentSettings s)
+Argument::Argument(const std::string& name, const ArgumentSettings& s)
     : Parameter(Common{s.type ? s.type : string_type(), s.required.value_or(!s.default_value.has_value()),
                        s.default_value, s.callback, s.metavar, s.expose_value, false, std::nullopt, false, false}) {
     name_ = name;

@@ -167,7 +167,7 @@ struct ArgumentSettings {
 class Argument : public Parameter {
 public:
     /// `name`: the parameter's name ("dest_dir"); its metavariable is its upper-case form.
-    Argument(const std::string& name, ArgumentSettings settings = {});
+    Argument(const std::string& name, const ArgumentSettings& settings = {});
     bool is_option() const override { return false; }
     std::vector<std::string> get_usage_pieces(Context& ctx) const override;
     std::string get_error_hint(Context& ctx) const override;

@@ -67,6 +67,7 @@ TEST(JsonRead, MalformedInputFailsWithPlace) {
         {"[\"\x01\"]", 1, 3, "control character U+0001 (SOH) must be escaped"},
         {"\"\\ud800\"", 1, 8, "surrogate"},
         {"[1e400]", 1, 7, "number overflow"},
+        {"[-1e400]", 1, 8, "number overflow"},
         {"{\"a\":1", 1, 7, "unexpected end of input"},
     };
     for (const auto& c : cases) {

@@ -37,8 +37,8 @@ struct WriteOptions {
 
 /// The JSON text of `value`. Null, booleans, integers, floats (NaN and infinities as NaN, Infinity,
 /// -Infinity), texts, lists, tuples and mappings (also mapping- and sequence-like objects) have a JSON
-/// form; a `Decimal` is written as its exact text without quotes. Mapping keys may be texts, integers,
-/// floats, booleans or null (the last four become texts). Empty containers are "[]" and "{}".
+/// form; a `Decimal` is written as its exact text (in JSON's number syntax) without quotes. Mapping keys may be texts,
+/// integers, floats, booleans or null (the last four become texts). Empty containers are "[]" and "{}".
 std::string write(const Value& value, const WriteOptions& options = {});
 
 /// Appends the JSON string literal of UTF-8 `text` to `out`. Throws WriteError on invalid UTF-8.

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "Platform/Logging/file_handler.hpp"
+#include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
-#include "Platform/Logging/timed_rotating_file_handler.hpp"
 
 namespace platform::logging {
 namespace {
@@ -88,7 +88,8 @@ void register_builtins(ConfigRegistry& r) {
         const auto at = take_time_of_day(kw, "atTime");
         kw.take_text("errors");
         kw.finish();
-        return std::make_shared<TimedRotatingFileHandler>(filename, when, interval, backups, encoding, delay, utc, at);
+        return std::make_shared<IntervalRotatingFileHandler>(filename, when, interval, backups, encoding, delay, utc,
+                                                             at);
     });
     r.add_handler_factory("logging.NullHandler", [](Kwargs& kw) -> std::shared_ptr<Handler> {
         kw.finish();

@@ -127,7 +127,7 @@ void BaseRotatingHandler::rotate(const Path& source, const Path& dest) {
 }
 
 void BaseRotatingHandler::emit(LogRecord& record) {
-    if (shouldRollover(record)) doRollover();
+    if (should_rollover(record)) do_rollover();
     FileHandler::emit(record);
 }
 
@@ -144,7 +144,7 @@ RotatingFileHandler::RotatingFileHandler(DeferOpen, const Path& filename, std::s
       max_bytes_(maxBytes),
       backup_count_(backupCount) {}
 
-bool RotatingFileHandler::shouldRollover(LogRecord& record) {
+bool RotatingFileHandler::should_rollover(LogRecord& record) {
     if (!is_open()) open();
     if (max_bytes_ <= 0) return false;
     // Devices and pipes ("/dev/null") are never rotated.
@@ -175,7 +175,7 @@ void RotatingFileHandler::shift_backups() {
     rotate(baseFilename(), dest);
 }
 
-void RotatingFileHandler::doRollover() {
+void RotatingFileHandler::do_rollover() {
     close_stream();
     shift_backups();
     if (!delay()) open();

@@ -86,8 +86,8 @@ public:
     virtual void rotate(const Path& source, const Path& dest);
 
 protected:
-    virtual bool shouldRollover(LogRecord& record) = 0;
-    virtual void doRollover() = 0;
+    virtual bool should_rollover(LogRecord& record) = 0;
+    virtual void do_rollover() = 0;
     void emit(LogRecord& record) override;
 };
 
@@ -104,8 +104,8 @@ public:
 protected:
     RotatingFileHandler(DeferOpen, const Path& filename, std::string mode, std::int64_t maxBytes, int backupCount,
                         std::optional<std::string> encoding, bool delay);
-    bool shouldRollover(LogRecord& record) override;
-    void doRollover() override;
+    bool should_rollover(LogRecord& record) override;
+    void do_rollover() override;
     /// Shifts F.i to F.(i+1) from the top down and moves the file to F.1 (names by `rotation_filename`).
     void shift_backups();
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
-#include "Platform/Logging/timed_rotating_file_handler.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::logging {
@@ -78,15 +78,15 @@ TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewe
     std::ofstream(f).close();
     using namespace std::chrono;
     fs::last_write_time(f, file_clock::from_sys(sys_seconds{seconds{1'699'999'990}} + milliseconds{500}));
-    auto h = std::make_shared<TimedRotatingFileHandler>(f, "S", 10, 2, std::nullopt, false, true);
+    auto h = std::make_shared<IntervalRotatingFileHandler>(f, "S", 10, 2, std::nullopt, false, true);
     std::int64_t now = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
     h->set_clock([&now] { return now; });
-    EXPECT_EQ(h->rolloverAt(), 1'700'000'000) << "from the file's time, not the clock's";
+    EXPECT_EQ(h->rollover_at(), 1'700'000'000) << "from the file's time, not the clock's";
     Logger& l = getLogger("fh.timed");
     l.addHandler(h);
     std::vector<fs::path> expected;
     for (int i = 0; i < 4; ++i) {
-        now = h->rolloverAt();
+        now = h->rollover_at();
         expected.push_back(dir / ("t.log." + h->time_suffix(now - 10)));
         l.warning("at %d", i);
     }
@@ -105,15 +105,15 @@ TEST_F(FileHandlerTest, MidnightAndWeeklyRolloversFallOnTheConfiguredTime) {
     // 2023-11-14 is a Tuesday; 22:13:20 UTC.
     const std::int64_t t = 1'700'000'000;
     const std::int64_t midnight = 1'700'006'400;  // 2023-11-15 00:00 UTC
-    EXPECT_EQ(TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
-    EXPECT_EQ(
-        TimedRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0}).computeRollover(t),
-        t + 2800);
-    EXPECT_EQ(TimedRotatingFileHandler(f, "W0", 1, 0, std::nullopt, true, true).computeRollover(t),
+    EXPECT_EQ(IntervalRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true).compute_rollover(t), midnight);
+    EXPECT_EQ(IntervalRotatingFileHandler(f, "midnight", 1, 0, std::nullopt, true, true, TimeOfDay{23, 0, 0})
+                  .compute_rollover(t),
+              t + 2800);
+    EXPECT_EQ(IntervalRotatingFileHandler(f, "W0", 1, 0, std::nullopt, true, true).compute_rollover(t),
               midnight + 5 * 86400);  // next Monday
-    EXPECT_EQ(TimedRotatingFileHandler(f, "W2", 1, 0, std::nullopt, true, true).computeRollover(t), midnight);
-    EXPECT_THROW(TimedRotatingFileHandler(f, "W7"), std::invalid_argument);
-    EXPECT_THROW(TimedRotatingFileHandler(f, "fortnight"), std::invalid_argument);
+    EXPECT_EQ(IntervalRotatingFileHandler(f, "W2", 1, 0, std::nullopt, true, true).compute_rollover(t), midnight);
+    EXPECT_THROW(IntervalRotatingFileHandler(f, "W7"), std::invalid_argument);
+    EXPECT_THROW(IntervalRotatingFileHandler(f, "fortnight"), std::invalid_argument);
 }
 
 }  // namespace

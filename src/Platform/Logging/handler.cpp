@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Platform/Term/live_console.hpp"
+
 namespace platform::logging {
 namespace {
 
@@ -75,7 +77,8 @@ void Handler::handle_error(const LogRecord& record, const std::exception_ptr& er
         const std::string description = describe_exception(error);
         const auto decision = error_repeats_.check(description, report_clock_now());
         if (!decision.report) return;
-        std::cerr << handler_error_report(name_, record, description, decision.unreported) << std::flush;
+        const std::string report = handler_error_report(name_, record, description, decision.unreported);
+        platform::term::process_console().write_above([&report] { std::cerr << report << std::flush; });
     } catch (...) {
         // Nothing more can be done: reporting must not fail the caller either.
     }
@@ -88,6 +91,8 @@ void OstreamLogStream::write(std::string_view text) {
         throw std::runtime_error("writing to the output stream failed");
     }
 }
+
+bool OstreamLogStream::is_console() const { return out_ == &std::cout || out_ == &std::cerr || out_ == &std::clog; }
 
 void OstreamLogStream::flush() {
     out_->flush();
@@ -116,8 +121,16 @@ std::shared_ptr<LogStream> StreamHandler::setStream(std::shared_ptr<LogStream> s
 void StreamHandler::emit(LogRecord& record) {
     std::string text = format(record);
     text += terminator;
-    stream_->write(text);
-    stream_->flush();
+    const auto write = [this, &text] {
+        stream_->write(text);
+        stream_->flush();
+    };
+    // A record on the console goes above a live progress display instead of into its line.
+    if (stream_->is_console()) {
+        platform::term::process_console().write_above(write);
+    } else {
+        write();
+    }
 }
 
 std::shared_ptr<Handler> last_resort() {

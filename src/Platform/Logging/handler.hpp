@@ -71,6 +71,9 @@ public:
     virtual void flush() {}
     /// Bytes in the file behind the stream (0 for streams that are not files).
     virtual std::uint64_t size() const { return 0; }
+    /// Whether the stream is the process's console (standard output or standard error), which
+    /// a live progress display may share: records are then written above the display's lines.
+    virtual bool is_console() const { return false; }
 };
 
 /// A LogStream over a C++ output stream that it does not own (std::cout, std::cerr, a test's buffer).
@@ -78,6 +81,8 @@ class OstreamLogStream : public LogStream {
 public:
     explicit OstreamLogStream(std::ostream& out) : out_(&out) {}
     void write(std::string_view text) override;
+    /// True over std::cout, std::cerr and std::clog.
+    bool is_console() const override;
     void flush() override;
 
 private:

@@ -114,7 +114,8 @@ LogRecord make_record(std::string name, int level, std::string msg, List args, c
     r.lineno = static_cast<int>(where.line());
     r.funcName = bare_function_name(where.function_name());
     r.created = static_cast<double>(ns) / 1e9;
-    r.msecs = static_cast<double>((ns % 1'000'000'000) / 1'000'000);
+    // Whole milliseconds, as records have always carried them.
+    r.msecs = static_cast<double>((ns % 1'000'000'000) / 1'000'000);  // NOLINT(bugprone-integer-division)
     r.relativeCreated =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - START_TIME).count()) / 1e6;
     r.thread = detail::current_thread_id();

@@ -104,7 +104,7 @@ void ProgressDisplay::stop() {
             erase();
         } else {
             draw();
-            if (drawn_lines_ > 0) console_.write("\n");
+            write_last(drawn_lines_ > 0 ? "\n" : "");
         }
         return;
     }
@@ -287,13 +287,14 @@ void ProgressDisplay::draw() {
         out += "\r";
         if (drawn_lines_ > 1) out += fmt::format("\x1b[{}A", drawn_lines_ - 1);
     }
+    const std::size_t back_to_start = out.size();
     const std::size_t count = std::max(lines.size(), drawn_lines_);
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) out += "\n";
         if (i < lines.size()) out += lines[i];
         out += "\x1b[K";
     }
-    console_.write(out);
+    write_drawing(out, out.substr(back_to_start), count);
     drawn_lines_ = count;
     ++draw_count_;
     last_draw_time_ = now();
@@ -301,11 +302,25 @@ void ProgressDisplay::draw() {
 }
 
 void ProgressDisplay::erase() {
-    if (drawn_lines_ == 0) return;
-    std::string out = "\r\x1b[2K";
-    for (std::size_t i = 1; i < drawn_lines_; ++i) out += "\x1b[1A\x1b[2K";
-    console_.write(out);
+    const std::string out = LiveConsole::clear_lines(drawn_lines_);
     drawn_lines_ = 0;
+    write_last(out);
+}
+
+void ProgressDisplay::write_drawing(std::string_view text, std::string fresh, std::size_t line_count) {
+    if (console_.shared) {
+        console_.shared->draw_region(this, text, std::move(fresh), line_count, console_.write);
+    } else {
+        console_.write(text);
+    }
+}
+
+void ProgressDisplay::write_last(std::string_view text) {
+    if (console_.shared) {
+        console_.shared->end_region(this, text, console_.write);
+    } else if (!text.empty()) {
+        console_.write(text);
+    }
 }
 
 }  // namespace platform::term

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Term/live_console.hpp"
 #include "Platform/Term/markup.hpp"
 
 namespace platform::term {
@@ -25,6 +26,10 @@ struct ProgressConsole {
     std::function<std::int64_t()> width{};
     /// Styled output (ANSI sequences); off means plain text.
     bool color = true;
+    /// The console that the display shares with other writers (process_console() for standard
+    /// output): they write above its lines while it is live on a terminal. Nothing for a console
+    /// of the display's own.
+    LiveConsole* shared = nullptr;
 };
 
 /// Settings of a display, by name.
@@ -114,6 +119,10 @@ private:
     std::uint64_t visible_state(std::int64_t bar_width) const;
     void draw();
     void erase();
+    // Writes a drawing after which `line_count` lines show, drawn afresh by `fresh`.
+    void write_drawing(std::string_view text, std::string fresh, std::size_t line_count);
+    // Writes the display's last text: other output no longer goes around its lines.
+    void write_last(std::string_view text);
 
     ProgressSettings settings_;
     ProgressConsole console_;

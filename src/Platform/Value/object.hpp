@@ -27,6 +27,10 @@ public:
     /// Equality with another object; identity by default.
     virtual bool equals(const Object& other) const { return this == &other; }
     virtual std::size_t hash() const;
+    /// The plain value (never an object) that this object is in comparisons and hashing, or
+    /// nullptr: a value holding the object then compares equal to, and hashes like, that plain
+    /// value, and `equals` and `hash` are not asked. A confidential text is its text.
+    virtual const Value* plain_value() const { return nullptr; }
 
     /// Mapping-like objects (configuration mappings) expose their entries here, so that
     /// walks treat them as mappings, and rebuild an object of the same type from new entries.

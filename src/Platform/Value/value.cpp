@@ -159,7 +159,19 @@ std::string Value::type_name() const {
     return {};
 }
 
+namespace {
+
+// What a value is in comparisons and hashing: an object that stands for a plain value is that value.
+const Value& compared_as(const Value& v) {
+    if (!v.is_object()) return v;
+    const Value* plain = v.as_object()->plain_value();
+    return plain != nullptr && !plain->is_object() ? *plain : v;
+}
+
+}  // namespace
+
 std::size_t Value::hash() const {
+    if (const Value& plain = compared_as(*this); &plain != this) return plain.hash();
     const std::size_t k = static_cast<std::size_t>(kind());
     switch (kind()) {
         case Kind::Null: return k;
@@ -186,7 +198,9 @@ std::size_t Value::hash() const {
     return k;
 }
 
-bool operator==(const Value& a, const Value& b) {
+bool operator==(const Value& a_value, const Value& b_value) {
+    const Value& a = compared_as(a_value);
+    const Value& b = compared_as(b_value);
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
         case Value::Kind::Null: return true;

@@ -65,7 +65,7 @@ public:
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(Decimal d) : v_(std::move(d)) {}
     Value(Path p) : v_(std::move(p)) {}
-    Value(DateTime t) : v_(std::move(t)) {}
+    Value(DateTime t) : v_(t) {}
     Value(List l);
     Value(Tuple t);
     Value(Mapping m);
@@ -128,6 +128,8 @@ public:
     /// Name of the kind as the system's messages show it ("str", "int", "dict", ...).
     std::string type_name() const;
 
+    /// Equal values hash alike; an object with a plain value (Object::plain_value) compares
+    /// and hashes as that value.
     std::size_t hash() const;
     friend bool operator==(const Value& a, const Value& b);
     friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }

@@ -92,3 +92,16 @@ TEST(Decimal, KeepsItsTextAndRejectsNonsense) {
     for (const char* bad : {"", "1.2.3", "e5", "1e", "abc", "--1"}) EXPECT_FALSE(Decimal::is_valid(bad)) << bad;
     for (const char* good : {"-0.0", "1E2", "1e-400", ".5", "NaN"}) EXPECT_TRUE(Decimal::is_valid(good)) << good;
 }
+
+// Whatever form a decimal is given in, its text is a JSON number with the same digits.
+TEST(Decimal, TextIsAJsonNumberWithTheSameDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {".5", "0.5"},     {"-.5", "-0.5"},        {"+1.10", "1.10"}, {"007.50", "7.50"},         {"5.", "5"},
+        {"-5.e3", "-5e3"}, {"+.5E-03", "0.5E-03"}, {"00", "0"},       {"-00.0e+05", "-0.0e+05"},  {"1E2", "1E2"},
+        {"-0.0", "-0.0"},  {"1e-400", "1e-400"},   {"NaN", "NaN"},    {"-Infinity", "-Infinity"},
+    };
+    for (const auto& [given, text] : cases) {
+        EXPECT_EQ(Decimal(given).text(), text) << given;
+        EXPECT_EQ(Decimal(given), Decimal(text)) << given;
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Core/Inspect/error_context.hpp"
 #include "Core/errors.hpp"
 #include "Platform/Logging/logger.hpp"
 #include "velkor/detail/vq/env_changes.hpp"
@@ -12,17 +13,11 @@
 namespace vq {
 
 /// An error of class E with `message`. Made while another error is being handled, it carries
-/// that error as its nested cause (std::rethrow_if_nested finds it).
+/// that error as its context, not as its cause: the new error alone decides how the failure is
+/// classified and shown, and the handled one appears only in the report of an unexpected end.
 template <class E>
 std::exception_ptr make_exception(const std::string& message) {
-    if (std::current_exception()) {
-        try {
-            std::throw_with_nested(E(message));
-        } catch (...) {
-            return std::current_exception();
-        }
-    }
-    return std::make_exception_ptr(E(message));
+    return core::inspect::with_handled_context(E(message));
 }
 
 /// Logs `message` at ERROR on `logger` (with the current call stack attached unless E is a

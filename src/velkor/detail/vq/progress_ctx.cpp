@@ -23,6 +23,7 @@ platform::term::ProgressConsole echo_state_console() {
         .is_terminal = terminal,
         .width = [&state] { return state.columns(); },
         .color = terminal,
+        .shared = &platform::term::process_console(),
     };
 }
 

@@ -16,23 +16,24 @@ struct TimeOfDay {
     int second = 0;
 };
 
-/// Rotates by time. `when` (case ignored): "S", "M", "H" (seconds, minutes, hours times
+/// The facility's rotation at the end of each time interval (configured as
+/// "logging.handlers.TimedRotatingFileHandler"). `when` (case ignored): "S", "M", "H" (seconds, minutes, hours times
 /// `interval`), "D" (days), "MIDNIGHT" (each midnight, or each `atTime`), "W0".."W6" (weekly on
 /// that day, 0 is Monday, at midnight or `atTime`). The rotated file is the base name, a full
 /// stop and the time suffix of the interval that ended: "%Y-%m-%d_%H-%M-%S" cut to the unit of
 /// `when` ("%Y-%m-%d" for days and weeks). Keeps the `backupCount` newest rotated files (0: all).
-class TimedRotatingFileHandler : public BaseRotatingHandler {
+class IntervalRotatingFileHandler : public BaseRotatingHandler {
 public:
     /// Throws std::invalid_argument for an unknown `when` or an interval below 1.
-    explicit TimedRotatingFileHandler(const Path& filename, std::string when = "h", int interval = 1,
-                                      int backupCount = 0, std::optional<std::string> encoding = std::nullopt,
-                                      bool delay = false, bool utc = false,
-                                      std::optional<TimeOfDay> atTime = std::nullopt);
+    explicit IntervalRotatingFileHandler(const Path& filename, std::string when = "h", int interval = 1,
+                                         int backupCount = 0, std::optional<std::string> encoding = std::nullopt,
+                                         bool delay = false, bool utc = false,
+                                         std::optional<TimeOfDay> atTime = std::nullopt);
 
     /// Seconds since the epoch of the next rollover.
-    std::int64_t rolloverAt() const { return rollover_at_; }
+    std::int64_t rollover_at() const { return rollover_at_; }
     /// The first rollover time after `current_time` by the rotation rules.
-    std::int64_t computeRollover(std::int64_t current_time) const;
+    std::int64_t compute_rollover(std::int64_t current_time) const;
     /// The strftime layout of the time suffix.
     const std::string& suffix() const { return suffix_; }
     /// The time suffix for a time.
@@ -57,13 +58,13 @@ public:
 
 protected:
     struct DeferOpenTimed {};
-    TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when, int interval, int backupCount,
-                             std::optional<std::string> encoding, bool delay, bool utc,
-                             std::optional<TimeOfDay> atTime);
-    bool shouldRollover(LogRecord& record) override;
-    void doRollover() override;
+    IntervalRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when, int interval, int backupCount,
+                                std::optional<std::string> encoding, bool delay, bool utc,
+                                std::optional<TimeOfDay> atTime);
+    bool should_rollover(LogRecord& record) override;
+    void do_rollover() override;
     /// The rotated files beyond the newest `backupCount`, oldest first.
-    virtual std::vector<Path> getFilesToDelete() const;
+    virtual std::vector<Path> files_to_delete() const;
     /// After a rollover at `current_time`, sets the next rollover time.
     void schedule_next(std::int64_t current_time);
     void set_rollover_at(std::int64_t t) { rollover_at_ = t; }

@@ -1,4 +1,4 @@
-#include "Platform/Logging/timed_rotating_file_handler.hpp"
+#include "Platform/Logging/interval_rotating_file_handler.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -35,17 +35,18 @@ std::string layout_of(const std::string& suffix) {
 
 }  // namespace
 
-TimedRotatingFileHandler::TimedRotatingFileHandler(const Path& filename, std::string when, int interval,
-                                                   int backupCount, std::optional<std::string> encoding, bool delay,
-                                                   bool utc, std::optional<TimeOfDay> atTime)
-    : TimedRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount, std::move(encoding),
-                               delay, utc, atTime) {
+IntervalRotatingFileHandler::IntervalRotatingFileHandler(const Path& filename, std::string when, int interval,
+                                                         int backupCount, std::optional<std::string> encoding,
+                                                         bool delay, bool utc, std::optional<TimeOfDay> atTime)
+    : IntervalRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
+                                  std::move(encoding), delay, utc, atTime) {
     if (!this->delay()) open();
 }
 
-TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when, int interval,
-                                                   int backupCount, std::optional<std::string> encoding, bool delay,
-                                                   bool utc, std::optional<TimeOfDay> atTime)
+IntervalRotatingFileHandler::IntervalRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when,
+                                                         int interval, int backupCount,
+                                                         std::optional<std::string> encoding, bool delay, bool utc,
+                                                         std::optional<TimeOfDay> atTime)
     : BaseRotatingHandler(DeferOpen{}, filename, "a", std::move(encoding), delay),
       when_(std::move(when)),
       backup_count_(backupCount),
@@ -90,17 +91,17 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(DeferOpenTimed, const Path& f
             rollover_from_file_ = true;
         }
     }
-    rollover_at_ = computeRollover(start);
+    rollover_at_ = compute_rollover(start);
 }
 
-void TimedRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) {
+void IntervalRotatingFileHandler::set_clock(std::function<std::int64_t()> clock) {
     clock_ = std::move(clock);
-    if (!rollover_from_file_) rollover_at_ = computeRollover(now());
+    if (!rollover_from_file_) rollover_at_ = compute_rollover(now());
 }
 
-std::int64_t TimedRotatingFileHandler::now() const { return clock_ ? clock_() : system_now(); }
+std::int64_t IntervalRotatingFileHandler::now() const { return clock_ ? clock_() : system_now(); }
 
-std::int64_t TimedRotatingFileHandler::computeRollover(std::int64_t current_time) const {
+std::int64_t IntervalRotatingFileHandler::compute_rollover(std::int64_t current_time) const {
     if (when_ != "MIDNIGHT" && !when_.starts_with("W")) return current_time + interval_;
     const std::tm tm = detail::broken_down_time(static_cast<std::time_t>(current_time), utc_);
     const TimeOfDay at = at_time_.value_or(TimeOfDay{});
@@ -123,11 +124,11 @@ std::int64_t TimedRotatingFileHandler::computeRollover(std::int64_t current_time
     return static_cast<std::int64_t>(detail::local_time_to_epoch(target));
 }
 
-std::string TimedRotatingFileHandler::time_suffix(std::int64_t t) const {
+std::string IntervalRotatingFileHandler::time_suffix(std::int64_t t) const {
     return strftime_text(suffix_, detail::broken_down_time(static_cast<std::time_t>(t), utc_));
 }
 
-std::int64_t TimedRotatingFileHandler::interval_start(std::int64_t end) const {
+std::int64_t IntervalRotatingFileHandler::interval_start(std::int64_t end) const {
     if (utc_ || (when_ != "MIDNIGHT" && !when_.starts_with("W"))) return end - interval_;
     // Rollovers at a time of day: the same time of day, so many calendar days earlier.
     std::tm tm = detail::broken_down_time(static_cast<std::time_t>(end), false);
@@ -136,7 +137,7 @@ std::int64_t TimedRotatingFileHandler::interval_start(std::int64_t end) const {
     return static_cast<std::int64_t>(detail::local_time_to_epoch(tm));
 }
 
-bool TimedRotatingFileHandler::matches_suffix(std::string_view text) const {
+bool IntervalRotatingFileHandler::matches_suffix(std::string_view text) const {
     if (text.size() != layout_.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (layout_[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != layout_[i]) {
@@ -146,25 +147,25 @@ bool TimedRotatingFileHandler::matches_suffix(std::string_view text) const {
     return true;
 }
 
-bool TimedRotatingFileHandler::shouldRollover(LogRecord&) {
+bool IntervalRotatingFileHandler::should_rollover(LogRecord&) {
     const std::int64_t t = now();
     if (t < rollover_at_) return false;
     std::error_code ec;
     if (fs::exists(baseFilename(), ec) && !fs::is_regular_file(baseFilename(), ec)) {
         // Devices and pipes are never rotated; look again after the next interval.
-        rollover_at_ = computeRollover(t);
+        rollover_at_ = compute_rollover(t);
         return false;
     }
     return true;
 }
 
-void TimedRotatingFileHandler::schedule_next(std::int64_t current_time) {
-    std::int64_t next = computeRollover(current_time);
+void IntervalRotatingFileHandler::schedule_next(std::int64_t current_time) {
+    std::int64_t next = compute_rollover(current_time);
     while (next <= current_time) next += interval_;
     rollover_at_ = next;
 }
 
-void TimedRotatingFileHandler::doRollover() {
+void IntervalRotatingFileHandler::do_rollover() {
     close_stream();
     const std::int64_t current = now();
     Path dest = baseFilename();
@@ -173,13 +174,13 @@ void TimedRotatingFileHandler::doRollover() {
     if (fs::exists(dest)) fs::remove(dest);
     rotate(baseFilename(), dest);
     if (backup_count_ > 0) {
-        for (const auto& old : getFilesToDelete()) fs::remove(old);
+        for (const auto& old : files_to_delete()) fs::remove(old);
     }
     if (!delay()) open();
     schedule_next(current);
 }
 
-std::vector<Path> TimedRotatingFileHandler::getFilesToDelete() const {
+std::vector<Path> IntervalRotatingFileHandler::files_to_delete() const {
     std::vector<Path> found;
     const Path dir = baseFilename().parent_path();
     const std::string prefix = baseFilename().filename().string() + ".";

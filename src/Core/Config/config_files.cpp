@@ -1,0 +1,81 @@
+#include "Core/Config/config_files.hpp"
+
+#include <string>
+
+#include "Core/App/operation_context.hpp"
+#include "Core/App/user_text_file.hpp"
+#include "Core/App/user_yaml.hpp"
+#include "Core/Config/config_operations.hpp"
+#include "Core/Config/config_path.hpp"
+#include "Core/Config/source_processors.hpp"
+#include "Core/FileTools/path_text.hpp"
+#include "Core/Logging/callable_msg_logger_adapter.hpp"
+#include "Core/errors.hpp"
+
+namespace core::config {
+
+using core::app::operation_context;
+using platform::Value;
+
+namespace {
+
+const core::logging::CallableMsgLoggerAdapter& logger() {
+    static const core::logging::CallableMsgLoggerAdapter log = core::logging::getLogger("Core.Config.config_files");
+    return log;
+}
+
+std::string kind_of(const Value& value) {
+    switch (value.kind()) {
+        case Value::Kind::List: return "a list";
+        case Value::Kind::Text: return "a text";
+        case Value::Kind::Bool: return "a boolean";
+        case Value::Kind::Int:
+        case Value::Kind::Float:
+        case Value::Kind::Decimal: return "a number";
+        case Value::Kind::DateTime: return "a date";
+        default: return "a " + value.type_name();
+    }
+}
+
+}  // namespace
+
+ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path& filename) {
+    const auto source = std::make_shared<const FileConfigSource>(core::filetools::native_text(filename));
+    const platform::yaml::Document document = core::app::parse_user_yaml(text);
+    const Value& root = document.root();
+    if (root.is_null()) return ConfigDict();
+    if (!root.is_mapping()) {
+        const platform::yaml::Mark at = document.root_mark();
+        throw core::UserValueError("a configuration must be a mapping of keys to values, not " + kind_of(root) +
+                                   " (line " + std::to_string(at.line + 1) + ", column " +
+                                   std::to_string(at.column + 1) + ")");
+    }
+    LocationTable locations;
+    GetSourceLocations read_places(document, locations);
+    process_dict(read_places, root);
+    return set_config_source_by_lookup(root, [&](const CfgPath& path) -> SourcePtr {
+        const auto place = locations.find(path);
+        if (place == locations.end())
+            throw std::logic_error("no position of '" + format_path(path) + "' in " + source->repr());
+        return source->with_location(location_text(place->second.line, place->second.column));
+    });
+}
+
+ConfigDict read_config_file(const std::filesystem::path& path) {
+    const std::string text =
+        operation_context("reading configuration file", [&] { return core::app::read_user_text_file(path); });
+    return operation_context("parsing configuration YAML", [&] { return parse_config_yaml(text, path); });
+}
+
+ConfigDict get_config(const SearchOrder& order) {
+    ConfigDict config = set_config_source(Value(platform::Mapping{}), nullptr);
+    for (const std::filesystem::path& file : find_config_files(order)) {
+        logger().debug("Reading config from %s", file);
+        const ConfigDict found = operation_context("reading config file " + core::filetools::native_text(file),
+                                                   [&] { return read_config_file(file); });
+        update_config(config, found);
+    }
+    return config;
+}
+
+}  // namespace core::config

@@ -1,0 +1,29 @@
+#include "Core/Config/config_slice.hpp"
+
+#include "Core/Config/config_path.hpp"
+
+namespace core::config {
+
+using platform::Value;
+
+ConfigSlice::ConfigSlice(const ConfigDict& config, CfgPath slice_path)
+    : config_(config), slice_path_(std::move(slice_path)) {}
+
+std::optional<DictProcessor::Item> ConfigSlice::process_item(const CfgPath& path, const Value& key, Value value) {
+    if (!is_path_within(path, slice_path_)) return std::nullopt;
+    return Item{key, std::move(value)};
+}
+
+Value ConfigSlice::process_scalar(const CfgPath& path, const Value& value) {
+    return is_path_within(path, slice_path_) ? value : Value();
+}
+
+Value ConfigSlice::process_dict(const CfgPath& path, const Value& input, std::vector<Item> items) {
+    if (!path.empty()) return DictProcessor::process_dict(path, input, std::move(items));
+    auto table = std::make_shared<SourceTable>();
+    for (const auto& [entry_path, source] : config_.source())
+        if (is_path_within(entry_path, slice_path_)) table->set(entry_path, source);
+    return Value(std::make_shared<ConfigDict>(platform::Mapping(std::move(items)), std::move(table)));
+}
+
+}  // namespace core::config

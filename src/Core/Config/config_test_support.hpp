@@ -1,0 +1,74 @@
+#pragma once
+// For the configuration tests: errors as their chains of messages, and sources in short.
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/Config/config_path.hpp"
+#include "Core/Config/config_source.hpp"
+#include "Core/Config/source_table.hpp"
+#include "Core/TextTools/strip.hpp"
+#include "Platform/Logging/logger.hpp"
+
+namespace core::config::test {
+
+/// The messages of `error` and its causes, outermost first.
+inline std::vector<std::string> message_chain(const std::exception& error) {
+    std::vector<std::string> chain{error.what()};
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& cause) {
+        const auto rest = message_chain(cause);
+        chain.insert(chain.end(), rest.begin(), rest.end());
+    }
+    return chain;
+}
+
+/// The message chain of what `body` throws; empty when it throws nothing.
+inline std::vector<std::string> chain_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        return message_chain(e);
+    }
+    return {};
+}
+
+/// The sources of a table as "path -> text form" lines without styling, in table order.
+inline std::vector<std::string> source_lines(const SourceTable& table) {
+    std::vector<std::string> lines;
+    for (const auto& [path, source] : table)
+        lines.push_back(format_path(path) + " -> " + (source ? core::texttools::strip_ansi(source->str()) : "None"));
+    return lines;
+}
+
+/// Records, without colours, what the configuration layer logs at debug level while it lives.
+class LogCapture {
+public:
+    LogCapture() : recorder_(std::make_shared<Recorder>()) {
+        platform::logging::reset_logging();
+        platform::logging::Logger& logger = platform::logging::getLogger("Core.Config");
+        logger.addHandler(recorder_);
+        logger.setLevel(platform::logging::DEBUG);
+    }
+    ~LogCapture() { platform::logging::reset_logging(); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& messages() const { return recorder_->messages; }
+
+private:
+    class Recorder : public platform::logging::Handler {
+    public:
+        std::vector<std::string> messages;
+
+    protected:
+        void emit(platform::logging::LogRecord& record) override {
+            messages.push_back(core::texttools::strip_ansi(record.getMessage()));
+        }
+    };
+    std::shared_ptr<Recorder> recorder_;
+};
+
+}  // namespace core::config::test
