@@ -2,7 +2,8 @@
 
 #include <fstream>
 #include <optional>
-#include <unordered_map>
+#include <span>
+#include <vector>
 
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
@@ -27,24 +28,22 @@ void expect_readable(const fs::path& archive_path) {
     if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
 }
 
+// `written` receives the fingerprint of the identity of each file written, by its position in `bad`.
 void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
-                SafeDiskWriter::Leftovers leftovers) {
+                SafeDiskWriter::Leftovers leftovers, std::span<std::uint64_t> written) {
     const auto log = extract_logger();
     log.info("Decompressing %s", archive_path);
     platform::term::ProgressSettings settings;
     settings.transient = false;
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
 
-    std::unordered_map<std::string, ExpectedContent> wanted;
-    for (const auto& [path, info] : bad)
-        wanted.emplace(path, ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash});
     // Each failed member gets one record with its reason; the final check lists it.
     const auto done = [&](const std::string& name, const std::string& error) {
         if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
         bar.advance(bad.size_at(bad.position(name).value()));
     };
     const auto fail_all = [&](const std::string& error) {
-        for (const auto& [name, expected] : wanted) done(name, error);
+        for (const auto& [path, info] : bad) done(std::string(path), error);
     };
     std::optional<SafeDiskWriter> writer;
     try {
@@ -59,12 +58,8 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
         // Damage at the very start of the data: nothing can be extracted, which the list tells.
         return fail_all(e.what());
     }
-    extract_members(
-        *reader, *writer, std::move(wanted),
-        [&](const std::string& name, const fs::path& temp) {
-            set_file_mtime(temp, bad[bad.position(name).value()].info.mtime);
-        },
-        done);
+    // The writer gives each file its manifest time before the file takes its name.
+    extract_members(*reader, *writer, bad, done, written);
 }
 
 }  // namespace
@@ -73,16 +68,25 @@ std::size_t extract_tar_xz(const fs::path& archive_path, const fs::path& dest, c
     expect_readable(archive_path);
     // From the first check to the last, so that no other run changes what this one checks.
     const auto lock = lock_destination(dest);
-    const FileInfos bad = files_to_be_decompressed(manifest.binaries, dest);
-    if (bad.empty()) return 0;
+    std::vector<std::size_t> bad_entries = bad_positions(manifest.binaries, dest);
+    if (bad_entries.empty()) return 0;
+    // Into an empty destination every entry is bad: the manifest's own map serves, without a copy.
+    FileInfos some_bad;
+    if (bad_entries.size() < manifest.binaries.size())
+        for (const std::size_t i : bad_entries) some_bad.insert_or_assign(manifest.binaries[i]);
+    const FileInfos& bad = bad_entries.size() < manifest.binaries.size() ? some_bad : manifest.binaries;
+    std::vector<std::size_t>().swap(bad_entries);
 
     std::int64_t total = 0;
     for (const auto& [path, info] : bad) total += info.size;
     inform(std::to_string(bad.size()) + " files (" + std::to_string(total) + " bytes) to be decompressed.");
+    // The files written are checked again by their identities, which the writer took after it
+    // checked their sizes and digests itself; reading them back would only read the page cache.
+    std::vector<std::uint64_t> written(bad.size());
     decompress(archive_path, dest, bad, total,
-               lock ? SafeDiskWriter::Leftovers::remove : SafeDiskWriter::Leftovers::keep);
+               lock ? SafeDiskWriter::Leftovers::remove : SafeDiskWriter::Leftovers::keep, written);
 
-    const FileInfos still_bad = files_to_be_decompressed(bad, dest);
+    const FileInfos still_bad = files_to_be_decompressed(bad, dest, written);
     if (!still_bad.empty()) {
         std::vector<std::string> names;
         for (const auto& [path, info] : still_bad) names.emplace_back(path);
