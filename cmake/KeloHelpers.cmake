@@ -97,3 +97,19 @@ function(kelo_core_area name)
     kelo_test_binary(core_${name}_tests "${test_sources}" core ${ARG_TEST_DEPS})
   endif()
 endfunction()
+
+# kelo_application_manifest(<target>)
+#
+# On Windows, embeds cmake/windows/application.manifest in the program <target> through a
+# resource script compiled by windres: long paths and the UTF-8 code page.
+function(kelo_application_manifest target)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(KELO_APPLICATION_MANIFEST ${PROJECT_SOURCE_DIR}/cmake/windows/application.manifest)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-application.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/application.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  # windres does not know that the script reads the manifest.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${KELO_APPLICATION_MANIFEST})
+endfunction()

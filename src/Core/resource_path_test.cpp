@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "Core/App/program_location.hpp"
 #include "Platform/Dirs/executable_path.hpp"
@@ -36,6 +37,19 @@ TEST_F(ResourcePathTest, BesideTheExecutableInTheSourceTree) {
 TEST_F(ResourcePathTest, PackedDirectoryWins) {
     set_packed_resource_dir("/tmp/unpacked");
     EXPECT_EQ(get_resource_path("bin"), fs::path("/tmp/unpacked"));
+}
+
+TEST_F(ResourcePathTest, LoaderGivesTheDirectoryOnFirstUseOnly) {
+    int calls = 0;
+    set_packed_resource_loader([&]() -> fs::path {
+        if (++calls == 1) throw std::runtime_error("damaged");
+        return "/tmp/unpacked-later";
+    });
+    EXPECT_THROW(get_resource_path("bin"), std::runtime_error) << "the loader's error passes through";
+    EXPECT_EQ(packed_resource_dir(), std::nullopt);
+    EXPECT_EQ(get_resource_path("bin"), fs::path("/tmp/unpacked-later"));
+    EXPECT_EQ(get_resource_path(".kelomanager"), fs::path("/tmp/unpacked-later"));
+    EXPECT_EQ(calls, 2) << "recorded once given";
 }
 
 TEST_F(ResourcePathTest, NotMisledByTheCommandLine) {

@@ -34,6 +34,15 @@ la_ssize_t read_xz(archive* a, void* client, const void** buffer) {
     }
 }
 
+template <class... Args>
+std::unique_ptr<XzDecodingSource> start_decoding(Args&&... args) {
+    try {
+        return std::make_unique<XzDecodingSource>(std::forward<Args>(args)...);
+    } catch (const std::exception& e) {
+        throw ArchiveReadError(e.what());
+    }
+}
+
 std::string error_text(archive* a) {
     const char* text = archive_error_string(a);
     return text ? text : "unknown archive error";
@@ -58,19 +67,21 @@ void ArchiveReader::fail(const std::string& what) {
     throw ArchiveReadError(what + core::filetools::path_to_utf8(path_) + ": " + error_text(archive_.get()));
 }
 
-ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path) {
-    std::unique_ptr<XzDecodingSource> source;
-    try {
-        source = std::make_unique<XzDecodingSource>(path);
-    } catch (const std::exception& e) {
-        throw ArchiveReadError(e.what());
-    }
+ArchiveReader ArchiveReader::open_tar(const std::filesystem::path& path, std::unique_ptr<XzDecodingSource> source) {
     XzDecodingSource* client = source.get();
     ArchiveReader reader(path, std::move(source));
     archive* a = reader.handle();
     archive_read_support_format_tar(a);
     if (archive_read_open(a, client, nullptr, read_xz, nullptr) != ARCHIVE_OK) reader.fail("Cannot open ");
     return reader;
+}
+
+ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path) {
+    return open_tar(path, start_decoding(path));
+}
+
+ArchiveReader ArchiveReader::open_tar_xz(const std::filesystem::path& path, std::vector<XzPiece> pieces) {
+    return open_tar(path, start_decoding(path, std::move(pieces)));
 }
 
 ArchiveReader ArchiveReader::open_7z(const std::filesystem::path& path) {

@@ -7,6 +7,9 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "kelomanager/xz_layout.hpp"
 
 struct archive;
 struct archive_entry;
@@ -37,6 +40,9 @@ class ArchiveReader {
 public:
     /// A tar archive compressed with xz; the xz data is decoded ahead on other threads.
     static ArchiveReader open_tar_xz(const std::filesystem::path& path);
+    /// The tar data that the xz pieces `pieces` of the file at `path` decode to (some of its
+    /// blocks, see xz_stream_of_blocks); messages name `path`.
+    static ArchiveReader open_tar_xz(const std::filesystem::path& path, std::vector<XzPiece> pieces);
     /// A 7z archive.
     static ArchiveReader open_7z(const std::filesystem::path& path);
 
@@ -61,6 +67,7 @@ private:
         void operator()(archive* a) const;
     };
     ArchiveReader(std::filesystem::path path, std::unique_ptr<XzDecodingSource> source);
+    static ArchiveReader open_tar(const std::filesystem::path& path, std::unique_ptr<XzDecodingSource> source);
     [[noreturn]] void fail(const std::string& what);
 
     std::filesystem::path path_;

@@ -59,6 +59,8 @@ public:
             core::filetools::RawFile file(*dir, filename);
             const std::optional<std::uint64_t> size = file.regular_file_size();
             if (!size || *size != expected_size) return true;
+            // A file that one read does not take is read further ahead; a small one is spared the call.
+            if (*size > core::filetools::HASH_BUFFER_SIZE) file.expect_sequential_read();
             // Read exactly the size the handle reported: a small file then takes one read and
             // an empty one none, with no further read to meet its end. A file that shrinks
             // meanwhile is bad.
@@ -90,14 +92,16 @@ std::size_t run_length(std::size_t entries, std::size_t workers) {
 
 }  // namespace
 
-std::size_t checking_thread_count(std::size_t cores, std::size_t entries) {
-    return std::max<std::size_t>(1, std::min({cores, MAX_CHECKING_THREADS, entries}));
+std::size_t checking_thread_count(std::size_t entries) {
+    return std::clamp<std::size_t>(entries, 1, MAX_CHECKING_THREADS);
 }
 
 // The files are checked by worker threads, each taking the next entry from a shared counter;
 // the calling thread draws the progress bar and answers Ctrl+C. Hashing files from the page cache
 // is bound by one core per file, so a directory is checked about as many times faster as there
-// are cores.
+// are cores; files read from the storage are checked faster the more reads wait on it at once
+// (on two cores, eight threads checked a cold directory in about two thirds of the time of two),
+// while threads beyond the cores cost nothing measurable on warm files.
 std::vector<std::size_t> bad_positions(const FileInfos& infos, const fs::path& root,
                                        std::span<const std::uint64_t> written) {
     inform("Checking existing files...");
@@ -115,7 +119,7 @@ std::vector<std::size_t> bad_positions(const FileInfos& infos, const fs::path& r
     std::condition_variable all_done;
     std::size_t running = 0;
     std::exception_ptr failure;
-    const std::size_t worker_count = checking_thread_count(std::thread::hardware_concurrency(), count);
+    const std::size_t worker_count = checking_thread_count(count);
     const std::size_t run = run_length(count, worker_count);
     const auto work = [&](const std::stop_token& stop) {
         try {

@@ -12,13 +12,15 @@
 
 namespace kelomanager {
 
-/// Most threads that check existing files: beyond this many, reading is bound by the storage,
-/// and every thread holds a read buffer of its own.
+/// Threads that check existing files, whatever the number of cores: files not in the page cache
+/// are read fastest with several reads waiting on the storage at once, more than a machine of
+/// few cores has cores; beyond this many, reading gains nothing, and every thread holds a read
+/// buffer of its own.
 inline constexpr std::size_t MAX_CHECKING_THREADS = 8;
 
-/// The threads that check `entries` files on a machine with `cores` cores (0 when unknown):
-/// one per core, at most MAX_CHECKING_THREADS and at most one per file, at least one.
-std::size_t checking_thread_count(std::size_t cores, std::size_t entries);
+/// The threads that check `entries` files: MAX_CHECKING_THREADS, at most one per file, at least
+/// one.
+std::size_t checking_thread_count(std::size_t entries);
 
 /// Calls `bad` for each entry of `infos`, in map order, whose file under `root` is missing,
 /// not a regular file (a directory, a symbolic link, a FIFO, a device, or below a symbolic

@@ -37,13 +37,12 @@ TEST(SetFileMtime, NaiveLocalTimesAreSetOrRefusedNeverShifted) {
     }
 }
 
-TEST(CheckingThreadCount, OnePerCoreAtMostEightAndNoMoreThanFiles) {
+TEST(CheckingThreadCount, EightAndNoMoreThanFiles) {
     struct Case {
-        std::size_t cores, entries, threads;
+        std::size_t entries, threads;
     };
-    for (const Case& c : {Case{2, 1000, 2}, Case{64, 1000, 8}, Case{8, 1000, 8}, Case{9, 1000, 8}, Case{64, 3, 3},
-                          Case{0, 1000, 1}, Case{4, 0, 1}}) {
-        EXPECT_EQ(checking_thread_count(c.cores, c.entries), c.threads) << c.cores << " cores, " << c.entries;
+    for (const Case& c : {Case{1000, 8}, Case{9, 8}, Case{8, 8}, Case{3, 3}, Case{1, 1}, Case{0, 1}}) {
+        EXPECT_EQ(checking_thread_count(c.entries), c.threads) << c.entries << " files";
     }
 }
 

@@ -3,10 +3,14 @@
 #include <fstream>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/errors.hpp"
 #include "kelomanager/archive_reader.hpp"
+#include "kelomanager/block_index.hpp"
+#include "kelomanager/block_selection.hpp"
 #include "kelomanager/destination_lock.hpp"
 #include "kelomanager/extract.hpp"
 #include "kelomanager/extract_log.hpp"
@@ -28,7 +32,62 @@ void expect_readable(const fs::path& archive_path) {
     if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
 }
 
-// `written` receives the fingerprint of the identity of each file written, by its position in `bad`.
+using Wanted = std::unordered_map<std::string, ExpectedContent>;
+
+// The blocks that hold the entries of `bad`, by the archive's member index; nothing when there
+// is no index or it cannot be used, which only costs time: the whole archive is read then.
+std::optional<BlockSelection> blocks_for(const fs::path& archive_path, const FileInfos& bad) {
+    const auto log = extract_logger();
+    std::vector<std::string> names;
+    names.reserve(bad.size());
+    for (const auto& [path, info] : bad) names.emplace_back(path);
+    try {
+        auto selection = select_blocks(archive_path, names);
+        if (!selection) log.debug("No block index beside %s: reading all of it", archive_path);
+        return selection;
+    } catch (const BlockIndexError& e) {
+        log.warning("%s; reading all of %s", e.what(), archive_path);
+    }
+    return std::nullopt;
+}
+
+// Writes the members of `wanted` that the blocks of `selection` hold, from those blocks alone,
+// and returns the members still to be read from the whole archive: those not written from the
+// chosen blocks, whatever the reason (missing there, damaged, failing a check), so that an index
+// that does not match its archive can cost time but never change the outcome. `done` is called
+// for the written ones.
+Wanted extract_from_indexed_blocks(const fs::path& archive_path, const BlockSelection& selection,
+                                   SafeDiskWriter& writer, Wanted wanted, const MemberDone& done) {
+    const auto log = extract_logger();
+    log.info(
+        "Decoding %s of %s blocks of %s, as its block index shows: %s of %s bytes of data, %s of %s bytes "
+        "of the archive",
+        static_cast<std::int64_t>(selection.chosen_blocks), static_cast<std::int64_t>(selection.blocks), archive_path,
+        static_cast<std::int64_t>(selection.chosen_uncompressed_size),
+        static_cast<std::int64_t>(selection.uncompressed_size), static_cast<std::int64_t>(selection.chosen_file_size),
+        static_cast<std::int64_t>(selection.archive_size));
+    Wanted again;
+    for (const auto& name : selection.unplaced) again.insert(wanted.extract(name));
+    const auto done_or_again = [&](const std::string& name, const std::string& error) {
+        if (error.empty()) return done(name, error);
+        log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + error);
+        again.emplace(name, wanted.at(name));
+    };
+    if (!wanted.empty()) {
+        try {
+            auto reader = ArchiveReader::open_tar_xz(archive_path, selection.pieces);
+            extract_members(reader, writer, wanted, {}, done_or_again);
+        } catch (const ArchiveReadError& e) {
+            for (const auto& [name, expected] : wanted) done_or_again(name, e.what());
+        }
+    }
+    if (!again.empty())
+        log.info("Reading all of %s for %s files", archive_path, static_cast<std::int64_t>(again.size()));
+    return again;
+}
+
+// `written` receives the fingerprint of the identity of each file written, by its position in
+// `bad`, where the members are read from the whole archive through the manifest's own entries.
 void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
                 SafeDiskWriter::Leftovers leftovers, std::span<std::uint64_t> written) {
     const auto log = extract_logger();
@@ -51,6 +110,23 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     } catch (const std::system_error& e) {
         return fail_all("Cannot create the destination: " + e.code().message());
     }
+
+    // The writer gives each file its manifest time before the file takes its name.
+    if (const auto selection = blocks_for(archive_path, bad); selection && !selection->whole_archive) {
+        Wanted wanted;
+        for (const auto& [path, info] : bad)
+            wanted.emplace(path, ExpectedContent{static_cast<std::uint64_t>(info.size), info.hash, info.mtime});
+        wanted = extract_from_indexed_blocks(archive_path, *selection, *writer, std::move(wanted), done);
+        if (wanted.empty()) return;
+        std::optional<ArchiveReader> whole;
+        try {
+            whole.emplace(ArchiveReader::open_tar_xz(archive_path));
+        } catch (const ArchiveReadError& e) {
+            for (const auto& [name, expected] : wanted) done(name, e.what());
+            return;
+        }
+        return extract_members(*whole, *writer, std::move(wanted), {}, done);
+    }
     std::optional<ArchiveReader> reader;
     try {
         reader.emplace(ArchiveReader::open_tar_xz(archive_path));
@@ -58,7 +134,6 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
         // Damage at the very start of the data: nothing can be extracted, which the list tells.
         return fail_all(e.what());
     }
-    // The writer gives each file its manifest time before the file takes its name.
     extract_members(*reader, *writer, bad, done, written);
 }
 

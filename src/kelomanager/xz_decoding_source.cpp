@@ -3,21 +3,20 @@
 #include <lzma.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <system_error>
+#include <variant>
 
-#include "kelomanager/file_paths.hpp"
+#include "Core/FileTools/raw_file.hpp"
 
 namespace kelomanager {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 struct LzmaEnd {
     void operator()(lzma_stream* s) const { lzma_end(s); }
@@ -35,31 +34,80 @@ std::string lzma_message(lzma_ret ret) {
     }
 }
 
-// Up to a buffer of the file: the count (0 only at its end), or SIZE_MAX with errno on an error.
-// A signal meant for the program (Ctrl+C) may land on this thread and interrupt a read; that is
-// no error of the file, so the read is repeated.
-std::size_t read_some(std::FILE* file, std::vector<std::uint8_t>& buffer) {
-    for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
-        if (!std::ferror(file)) return n;
-        if (errno != EINTR) return SIZE_MAX;
-        std::clearerr(file);
-        if (n > 0) return n;
+}  // namespace
+
+// The xz data: the whole file, or pieces of it and bytes made here. Reads never wait on
+// anything but the file; a read interrupted by a signal meant for the program (Ctrl+C landing
+// on this thread) is repeated by RawFile, as it is no error of the file.
+class XzDecodingSource::Input {
+public:
+    Input(const std::filesystem::path& path, std::optional<std::vector<XzPiece>> pieces)
+        : file_(path), pieces_(std::move(pieces)) {}
+
+    // Up to `buffer.size()` bytes; 0 only at the end. Throws std::filesystem::filesystem_error.
+    std::size_t read(std::span<std::uint8_t> buffer) {
+        const auto bytes = std::as_writable_bytes(buffer);
+        if (!pieces_) return file_.readinto(bytes).value_or(0);
+        while (piece_ < pieces_->size()) {
+            const XzPiece& piece = (*pieces_)[piece_];
+            std::size_t n = 0;
+            if (const auto* range = std::get_if<FileRange>(&piece)) {
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(range->length - at_, bytes.size()));
+                n = file_.read_at(range->offset + at_, bytes.first(want));
+                // A file that became shorter: its end is the stream's end, which the decoder reports.
+                if (n < want) piece_ = pieces_->size();
+            } else {
+                const std::string& made = std::get<std::string>(piece);
+                n = std::min<std::size_t>(made.size() - static_cast<std::size_t>(at_), bytes.size());
+                std::memcpy(bytes.data(), made.data() + at_, n);
+            }
+            at_ += n;
+            const std::uint64_t length = std::holds_alternative<FileRange>(piece) ? std::get<FileRange>(piece).length
+                                                                                  : std::get<std::string>(piece).size();
+            if (at_ == length) {
+                ++piece_;
+                at_ = 0;
+            }
+            if (n > 0) return n;
+        }
+        return 0;
+    }
+
+private:
+    core::filetools::RawFile file_;
+    std::optional<std::vector<XzPiece>> pieces_;
+    std::size_t piece_ = 0;
+    std::uint64_t at_ = 0;  // bytes of the current piece already read
+};
+
+namespace {
+
+std::unique_ptr<XzDecodingSource::Input> open_input(const std::filesystem::path& path,
+                                                    std::optional<std::vector<XzPiece>> pieces) {
+    try {
+        return std::make_unique<XzDecodingSource::Input>(path, std::move(pieces));
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw std::system_error(e.code(), "Cannot open " + path.string());
     }
 }
 
 }  // namespace
 
-XzDecodingSource::XzDecodingSource(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "rb"));
-    if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open " + path.string());
+XzDecodingSource::XzDecodingSource(const std::filesystem::path& path) { start(open_input(path, std::nullopt)); }
+
+XzDecodingSource::XzDecodingSource(const std::filesystem::path& path, std::vector<XzPiece> pieces) {
+    start(open_input(path, std::move(pieces)));
+}
+
+void XzDecodingSource::start(std::unique_ptr<Input> input) {
     threads_ = std::clamp<std::uint32_t>(lzma_cputhreads(), 1, 8);
     buffers_.resize(CHUNK_COUNT);
     for (std::size_t i = 0; i < CHUNK_COUNT; ++i) {
         buffers_[i].resize(CHUNK_SIZE);
         free_.push_back(i);
     }
-    thread_ = std::thread([this, f = file.release()] { run(f); });
+    thread_ = std::thread([this, in = std::move(input)]() mutable { run(std::move(in)); });
 }
 
 XzDecodingSource::~XzDecodingSource() {
@@ -71,11 +119,10 @@ XzDecodingSource::~XzDecodingSource() {
     thread_.join();
 }
 
-void XzDecodingSource::run(std::FILE* raw) noexcept {
-    const std::unique_ptr<std::FILE, FileCloser> file(raw);
+void XzDecodingSource::run(std::unique_ptr<Input> input) noexcept {
     std::string error;
     try {
-        decode(file.get());
+        decode(*input);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
@@ -89,7 +136,7 @@ void XzDecodingSource::run(std::FILE* raw) noexcept {
     changed_.notify_all();
 }
 
-void XzDecodingSource::decode(std::FILE* file) {
+void XzDecodingSource::decode(Input& input) {
     lzma_stream stream = LZMA_STREAM_INIT;
     lzma_mt mt{};
     // Without LZMA_FAIL_FAST the decoder gives out all the data before an error first.
@@ -102,7 +149,7 @@ void XzDecodingSource::decode(std::FILE* file) {
     if (init != LZMA_OK) throw std::runtime_error("Cannot start the xz decoder: " + lzma_message(init));
     const std::unique_ptr<lzma_stream, LzmaEnd> guard(&stream);
 
-    std::vector<std::uint8_t> input(1 << 16);
+    std::vector<std::uint8_t> in_buffer(1 << 16);
     lzma_action action = LZMA_RUN;
     std::size_t buffer = 0;
     bool have_buffer = false;
@@ -131,12 +178,14 @@ void XzDecodingSource::decode(std::FILE* file) {
             stream.avail_out = buffers_[buffer].size();
         }
         if (stream.avail_in == 0 && action == LZMA_RUN) {
-            const std::size_t n = read_some(file, input);
-            if (n == SIZE_MAX) {
+            std::size_t n = 0;
+            try {
+                n = input.read(in_buffer);
+            } catch (const std::system_error& e) {
                 hand_on();
-                throw std::runtime_error("Cannot read the xz file: " + std::generic_category().message(errno));
+                throw std::runtime_error("Cannot read the xz file: " + e.code().message());
             }
-            stream.next_in = input.data();
+            stream.next_in = in_buffer.data();
             stream.avail_in = n;
             if (n == 0) action = LZMA_FINISH;
         }

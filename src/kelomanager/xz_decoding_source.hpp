@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "kelomanager/xz_layout.hpp"
 
 namespace kelomanager {
 
@@ -27,6 +30,8 @@ public:
 
     /// Opens the file and starts decoding; throws std::system_error when it cannot be opened.
     explicit XzDecodingSource(const std::filesystem::path& path);
+    /// Decodes the xz data that `pieces` make of the file, in order (see xz_stream_of_blocks).
+    XzDecodingSource(const std::filesystem::path& path, std::vector<XzPiece> pieces);
     /// Stops the decoding thread and waits for it.
     ~XzDecodingSource();
     XzDecodingSource(const XzDecodingSource&) = delete;
@@ -40,9 +45,12 @@ public:
     /// Number of threads liblzma was allowed to use.
     std::uint32_t threads() const { return threads_; }
 
+    class Input;
+
 private:
-    void run(std::FILE* file) noexcept;
-    void decode(std::FILE* file);
+    void start(std::unique_ptr<Input> input);
+    void run(std::unique_ptr<Input> input) noexcept;
+    void decode(Input& input);
 
     std::uint32_t threads_ = 1;
     std::mutex mutex_;

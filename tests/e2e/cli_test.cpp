@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -153,13 +154,15 @@ TEST(CliCommands, UsageErrorsEndWithStatusTwo) {
     struct Case {
         std::vector<std::string> args;
         std::string out;
+        bool before_logging = false;  // found before the group configures logging
     } cases[] = {
-        {{"ext"}, "Usage: kelomanager [OPTIONS] COMMAND [ARGS]...\n\nError: No such command 'ext'.\n"},
+        {{"ext"}, "Usage: kelomanager [OPTIONS] COMMAND [ARGS]...\n\nError: No such command 'ext'.\n", true},
         {{"force"},
          "Usage: kelomanager [OPTIONS] COMMAND [ARGS]...\n\n"
-         "Error: force is ambiguous (matches are: force-error and force-user-error)\n"},
-        {{"-h", "--advanced-help"}, "Error: '--help' is mutually exclusive with '--advanced-help'\n"},
-        {{"--advanced-help", "-h"}, "Error: '--advanced-help' is mutually exclusive with '--help'\n"},
+         "Error: force is ambiguous (matches are: force-error and force-user-error)\n",
+         true},
+        {{"-h", "--advanced-help"}, "Error: '--help' is mutually exclusive with '--advanced-help'\n", true},
+        {{"--advanced-help", "-h"}, "Error: '--advanced-help' is mutually exclusive with '--help'\n", true},
         {{"extract"},
          "Usage: kelomanager extract [OPTIONS] DEST_DIR\nTry 'kelomanager extract --help' for help.\n\n"
          "Error: Missing argument 'DEST_DIR'.\n"},
@@ -174,8 +177,14 @@ TEST(CliCommands, UsageErrorsEndWithStatusTwo) {
         const auto r = km(c.args);
         EXPECT_EQ(r.status, 2) << c.args.front();
         EXPECT_EQ(r.out, c.out) << c.args.front();
-        // Logged before logging is configured: the last line reaches standard error first.
-        EXPECT_NE(r.err.find(e2e::lines(c.out).back()), std::string::npos) << r.err;
+        if (c.before_logging) {
+            // Logged before logging is configured: the last line reaches standard error first.
+            EXPECT_NE(r.err.find(e2e::lines(c.out).back()), std::string::npos) << r.err;
+        } else {
+            // The record goes where the configuration sends it: the console shows no error record
+            // at the default level.
+            EXPECT_EQ(r.err, "") << c.args.front();
+        }
     }
 }
 
@@ -210,9 +219,11 @@ TEST(CliFailures, UnexpectedErrorsEndAbnormallyWithAReport) {
     EXPECT_NE(r.err.find("Stack trace"), std::string::npos) << r.err;
     // That the frames name the throwing function is checked on POSIX only (cli_posix_test.cpp).
 
+    // With -d the console shows the records too, the error's with its report, then the message.
     const auto d = km({"-d", "force-user-error"});
     EXPECT_EQ(d.status, 3);
-    EXPECT_EQ(d.out, "Test UserError\n");
+    EXPECT_NE(d.out.find(" kelomanager.exception:ERROR: Test UserError\n"), std::string::npos) << d.out;
+    EXPECT_TRUE(d.out.ends_with("\nTest UserError\n")) << d.out;
     EXPECT_NE(d.err.find("Unexpected error: core::UserError: Test UserError\n"), std::string::npos) << d.err;
 
     const auto stop = km({"r"});
@@ -235,11 +246,14 @@ TEST(CliFailures, ABadTerminalVariableIsAUserErrorNotAnUnexpectedEnd) {
     EXPECT_EQ(r.err.find("Stack trace"), std::string::npos) << r.err;
 }
 
-// What a run shows apart from the logged command line, which names the options as typed.
-std::string without_command_line(const std::string& text) {
+// What a run shows apart from its log records: the logged command line names the options as
+// typed, and a detailed record the time and the process's thread.
+std::string without_log_records(const std::string& text) {
+    static const std::regex record(R"(^(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] +\d+ |-+$|User invoked: ).*)");
     std::string kept;
     for (const auto& line : e2e::lines(text))
-        if (line.find("kelomanager.cmdline:") == std::string::npos) kept += line + "\n";
+        if (line.find("kelomanager.cmdline:") == std::string::npos && !std::regex_match(line, record))
+            kept += line + "\n";
     return kept;
 }
 
@@ -278,11 +292,11 @@ TEST(CliEnvironment, EachVariableActsAsItsOption) {
         const auto from_env = km(c.args, plain(c.env));
         const auto typed = km(c.typed);
         EXPECT_EQ(from_env.status, typed.status);
-        EXPECT_EQ(from_env.out, typed.out);
-        const auto trace = [](const std::string& err) {
-            return without_command_line(err.substr(0, err.find("Stack trace")));
+        const auto shown = [](const std::string& text) {
+            return without_log_records(text.substr(0, text.find("Stack trace")));
         };
-        EXPECT_EQ(trace(from_env.err), trace(typed.err));
+        EXPECT_EQ(shown(from_env.out), shown(typed.out));
+        EXPECT_EQ(shown(from_env.err), shown(typed.err));
         if (!c.shows) continue;
         const auto without = km(c.args);
         EXPECT_NE(from_env.out + from_env.err, without.out + without.err);

@@ -6,6 +6,12 @@ namespace e2e {
 
 std::filesystem::path kelomanager_exe() { return KELO_KELOMANAGER_EXE; }
 
+std::filesystem::path shipped_logging_config() { return KELO_SHIPPED_LOGGING_CONFIG; }
+
+std::filesystem::path installer_exe() { return KELO_INSTALLER_EXE; }
+
+std::filesystem::path plain_installer_exe() { return KELO_PLAIN_INSTALLER_EXE; }
+
 std::string utf8(const std::filesystem::path& path) {
     const auto text = path.u8string();
     return {text.begin(), text.end()};

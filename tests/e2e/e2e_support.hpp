@@ -44,8 +44,17 @@ RunResult run_on_terminal(const std::string& command_line, const RunOptions& opt
 /// `text` as one word of a POSIX shell command line.
 std::string shell_quoted(const std::string& text);
 
-/// The manager as laid out by the build.
+/// The manager as laid out by the build, without the logging configuration beside it.
 std::filesystem::path kelomanager_exe();
+
+/// The logging configuration the build ships beside the manager (build/dist/kelomanager/).
+std::filesystem::path shipped_logging_config();
+
+/// The one-file installer the build packs (build/dist/install-kelomanager).
+std::filesystem::path installer_exe();
+
+/// The plain installer program of the build, beside its source-tree layout (bin/_velkor/).
+std::filesystem::path plain_installer_exe();
 
 /// The tests' own temporary directory, removed with its contents.
 using test_support::TempDir;

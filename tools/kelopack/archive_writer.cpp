@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +12,10 @@
 #include <system_error>
 
 #include "Core/App/utf8_locale.hpp"
+#include "Core/FileTools/raw_file.hpp"
+#include "kelomanager/block_index.hpp"
 #include "kelomanager/file_paths.hpp"
+#include "kelomanager/xz_layout.hpp"
 
 namespace kelopack {
 namespace fs = std::filesystem;
@@ -84,12 +88,77 @@ void write_members(archive* a, const fs::path& source_dir, const std::vector<cor
     check(a, archive_write_close(a), "Cannot finish the archive");
 }
 
+// About the bytes a member takes in the tar stream: its header (and an extended header for a
+// name that the plain header cannot hold), its data and the padding to a whole record.
+std::uint64_t tar_bytes(const std::string& name, std::uint64_t size) {
+    const auto records = [](std::uint64_t n) { return (n + 511) / 512 * 512; };
+    const bool extended = name.size() >= 100 || std::any_of(name.begin(), name.end(), [](char c) { return c & 0x80; });
+    return 512 + records(size) + (extended ? 512 + records(name.size() + 64) : 0);
+}
+
+struct MemberStart {
+    std::uint64_t offset;  // of its first header in the tar stream
+    std::string name;
+};
+
+// Members go into blocks so that a reader can decode a member's blocks alone: a member of at
+// least a block starts a block of its own (and fills as many as it needs), smaller ones share
+// blocks of about the block size, and none of them begins in a block where it would not fit.
+std::vector<MemberStart> write_members_in_blocks(archive* a, XzEncodingSink& sink, const fs::path& source_dir,
+                                                 const std::vector<core::filetools::RelPath>& files,
+                                                 std::uint64_t block_size) {
+    std::vector<MemberStart> starts;
+    starts.reserve(files.size());
+    for (const auto& rel : files) {
+        const std::string name = rel.str();
+        const std::uint64_t bytes = tar_bytes(name, fs::file_size(source_dir / rel));
+        const bool large = bytes >= block_size;
+        if (large || sink.bytes_in_block() + bytes > block_size) sink.end_block();
+        starts.push_back({sink.bytes_in(), name});
+        add_file(a, source_dir / rel, name);
+        if (large) sink.end_block();
+    }
+    check(a, archive_write_close(a), "Cannot finish the archive");
+    return starts;
+}
+
+// The member index of the finished archive: which member's header, if any, begins each block.
+kelomanager::BlockIndex block_index_of(const fs::path& output, const std::vector<MemberStart>& starts) {
+    core::filetools::RawFile file(output);
+    const auto size = file.regular_file_size();
+    if (!size) throw std::runtime_error("The archive " + output.string() + " is not a regular file");
+    const kelomanager::XzLayout layout = kelomanager::read_xz_layout(file, *size);
+    kelomanager::BlockIndex index;
+    index.archive_size = layout.file_size;
+    index.archive_digest = kelomanager::xz_fingerprint(file, layout);
+    for (const auto& block : layout.blocks) {
+        const auto at = std::lower_bound(starts.begin(), starts.end(), block.uncompressed_offset,
+                                         [](const MemberStart& m, std::uint64_t offset) { return m.offset < offset; });
+        if (at != starts.end() && at->offset == block.uncompressed_offset)
+            index.first_members.emplace_back(at->name);
+        else
+            index.first_members.emplace_back();
+    }
+    return index;
+}
+
+// A reader finds a member's blocks by its name, which works when the archive holds its members
+// in member order.
+bool in_member_order(const std::vector<core::filetools::RelPath>& files) {
+    return std::adjacent_find(files.begin(), files.end(), [](const auto& a, const auto& b) {
+               return !kelomanager::member_order_less(a.str(), b.str());
+           }) == files.end();
+}
+
 }  // namespace
 
 void write_archive(const fs::path& source_dir, const std::vector<core::filetools::RelPath>& files,
                    const fs::path& output, ArchiveFormat format, const XzOptions& xz) {
     core::app::use_utf8_character_type();  // names outside ASCII pass through it
+    const fs::path index_path = kelomanager::block_index_path(output);
     try {
+        // An index left from an earlier archive of the same name would describe another archive.
+        fs::remove(index_path);
         // The sink outlives the archive handle, whose destruction may still write to it.
         std::unique_ptr<XzEncodingSink> sink;
         if (format == ArchiveFormat::TarXz) sink = std::make_unique<XzEncodingSink>(output, xz);
@@ -104,13 +173,19 @@ void write_archive(const fs::path& source_dir, const std::vector<core::filetools
         }
         archive_write_set_format_pax_restricted(a.get());
         archive_write_add_filter_none(a.get());
+        // Every byte reaches the sink as soon as it is written, so that the sink's count is
+        // where the next member begins.
+        check(a.get(), archive_write_set_bytes_per_block(a.get(), 0), "tar options");
         check(a.get(), archive_write_open(a.get(), sink.get(), nullptr, write_to_sink, nullptr),
               "Cannot create " + output.string());
-        write_members(a.get(), source_dir, files);
+        const auto starts = write_members_in_blocks(a.get(), *sink, source_dir, files, xz.block_size);
         sink->finish();
+        if (!files.empty() && in_member_order(files))
+            kelomanager::write_block_index_file(index_path, block_index_of(output, starts));
     } catch (...) {
         std::error_code ec;
         fs::remove(output, ec);
+        fs::remove(index_path, ec);
         throw;
     }
 }

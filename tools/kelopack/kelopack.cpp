@@ -6,6 +6,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "Core/FileTools/path_text.hpp"
+#include "Core/Pack/packed_executable_writer.hpp"
+#include "kelomanager/block_index.hpp"
+
 namespace kelopack {
 namespace fs = std::filesystem;
 using core::filetools::RelPath;
@@ -54,8 +58,10 @@ kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
     const std::string archive_name =
         job.archive_name.value_or(job.format == ArchiveFormat::TarXz ? "Ostrel.tar.xz" : "Ostrel.7z");
     fs::create_directories(job.output_dir);
-    const auto files = list_files(job.source_dir, outputs_inside(job.source_dir, job.output_dir,
-                                                                 {archive_name, kelomanager::MANIFEST_FILE_NAME}));
+    const auto files =
+        list_files(job.source_dir, outputs_inside(job.source_dir, job.output_dir,
+                                                  {archive_name, kelomanager::block_index_path(archive_name).string(),
+                                                   kelomanager::MANIFEST_FILE_NAME}));
     kelomanager::ArchiveManifest manifest;
     manifest.app_name = job.app_name;
     manifest.app_version = job.app_version;
@@ -78,13 +84,44 @@ kelomanager::InstallerManifest make_installer_manifest(const InstallerJob& job) 
     return manifest;
 }
 
+void check_manager_dir(const fs::path& source_dir) {
+    std::vector<std::string> missing;
+    if (!fs::is_regular_file(source_dir / "kelomanager") && !fs::is_regular_file(source_dir / "kelomanager.exe"))
+        missing.emplace_back("kelomanager or kelomanager.exe");
+    const auto archive_manifest = fs::path(".kelomanager") / "_velkor" / kelomanager::MANIFEST_FILE_NAME;
+    if (!fs::is_regular_file(source_dir / archive_manifest)) missing.emplace_back(".kelomanager/_velkor/manifest.json");
+    if (missing.empty()) return;
+    std::string text;
+    for (const auto& m : missing) text += (text.empty() ? "" : ", ") + m;
+    throw std::runtime_error(core::filetools::path_to_utf8(source_dir) +
+                             " holds no manager to install (missing: " + text + ")");
+}
+
+kelomanager::InstallerManifest make_installer(const InstallerJob& job) {
+    if (job.stub) check_manager_dir(job.source_dir);
+    if (job.output) {
+        // An installer written inside its own source would be listed and packed by the next run.
+        const fs::path source = fs::weakly_canonical(job.source_dir);
+        const fs::path output = fs::weakly_canonical(*job.output);
+        if (std::mismatch(source.begin(), source.end(), output.begin(), output.end()).first == source.end())
+            throw std::runtime_error("The installer " + core::filetools::path_to_utf8(*job.output) +
+                                     " would lie inside SOURCE_DIR; write it elsewhere");
+    }
+    auto manifest = make_installer_manifest(job);
+    if (job.stub && job.output)
+        core::pack::write_packed_executable(*job.stub, job.source_dir, INSTALLER_PAYLOAD_DIR, *job.output);
+    return manifest;
+}
+
 namespace {
 
 constexpr const char* USAGE =
     "usage: kelopack archive SOURCE_DIR OUTPUT_DIR [--format tar.xz|7z] [--app-name NAME]\n"
     "                        [--app-version \"MAJOR.MINOR[ PATCH]\"] [--archive-name NAME]\n"
-    "                        [--block-size MIB] [--preset 0-9] [--threads N]\n"
-    "       kelopack installer SOURCE_DIR [--parent-app NAME] [--app-version \"MAJOR.MINOR[ PATCH]\"]\n";
+    "                        [--block-size MIB] [--large-block-size MIB] [--preset 0-9]\n"
+    "                        [--filter x86|arm64|none] [--threads N]\n"
+    "       kelopack installer SOURCE_DIR [--parent-app NAME] [--app-version \"MAJOR.MINOR[ PATCH]\"]\n"
+    "                          [--stub INSTALL_KELOMANAGER --output FILE]\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -157,8 +194,17 @@ int run(const std::vector<std::string>& args) {
             if (const auto v = take("--archive-name")) job.archive_name = *v;
             if (const auto v = take("--block-size"))
                 job.xz.block_size = std::uint64_t{whole_number("--block-size", *v)} << 20;
+            if (const auto v = take("--large-block-size"))
+                job.xz.large_block_size = std::uint64_t{whole_number("--large-block-size", *v)} << 20;
             if (const auto v = take("--preset")) job.xz.preset = whole_number("--preset", *v);
             if (const auto v = take("--threads")) job.xz.threads = whole_number("--threads", *v);
+            if (const auto v = take("--filter")) {
+                try {
+                    job.xz.filter = parse_branch_filter(*v);
+                } catch (const std::invalid_argument& e) {
+                    throw UsageError(e.what());
+                }
+            }
             if (job.xz.block_size == 0) throw UsageError("--block-size must be at least 1");
             if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
             const auto manifest = make_archive(job);
@@ -170,10 +216,14 @@ int run(const std::vector<std::string>& args) {
             job.source_dir = positional[1];
             if (const auto v = take("--parent-app")) job.parent_app = *v;
             if (const auto v = version()) job.app_version = *v;
+            if (const auto v = take("--stub")) job.stub = core::filetools::utf8_to_path(*v);
+            if (const auto v = take("--output")) job.output = core::filetools::utf8_to_path(*v);
+            if (job.stub.has_value() != job.output.has_value()) throw UsageError("--stub and --output go together");
             if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
-            const auto manifest = make_installer_manifest(job);
+            const auto manifest = make_installer(job);
             std::cout << "Listed " << manifest.binaries.size() << " files in "
                       << (job.source_dir / kelomanager::MANIFEST_FILE_NAME).string() << "\n";
+            if (job.output) std::cout << "Wrote the installer " << core::filetools::path_to_utf8(*job.output) << "\n";
         } else {
             throw UsageError("unknown command '" + command + "'");
         }

@@ -37,10 +37,28 @@ struct InstallerJob {
     std::filesystem::path source_dir;
     std::string parent_app = "Ostrel";
     kelomanager::AppVersion app_version{1, 0, std::nullopt};
+    /// With both: the installer program to pack (the plain `install-kelomanager` of a build)
+    /// and the one-file installer to write.
+    std::optional<std::filesystem::path> stub{};
+    std::optional<std::filesystem::path> output{};
 };
+
+/// The subdirectory of an installer's resources that holds the manager's files.
+inline constexpr const char* INSTALLER_PAYLOAD_DIR = "_velkor";
 
 /// Writes `source_dir`/manifest.json listing every other file below `source_dir`.
 kelomanager::InstallerManifest make_installer_manifest(const InstallerJob& job);
+
+/// Checks that `source_dir` holds a manager as the installer installs it: the manager's
+/// executable ("kelomanager" or "kelomanager.exe") and its contents directory with its
+/// archive manifest (".kelomanager/_velkor/manifest.json"). Throws std::runtime_error naming
+/// what is missing.
+void check_manager_dir(const std::filesystem::path& source_dir);
+
+/// The whole job: the installer manifest, and with `stub` and `output` the one-file installer
+/// (`stub` carrying every file of `source_dir`, the manifest included, below "_velkor/").
+/// Returns the manifest.
+kelomanager::InstallerManifest make_installer(const InstallerJob& job);
 
 /// The command line: "archive SOURCE_DIR OUTPUT_DIR [options]" or "installer SOURCE_DIR
 /// [options]". Returns the exit status (0 done, 1 failure, 2 usage error); messages go to

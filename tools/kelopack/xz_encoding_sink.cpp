@@ -13,8 +13,18 @@
 
 namespace kelopack {
 
+BranchFilter parse_branch_filter(std::string_view name) {
+    if (name == "none") return BranchFilter::none;
+    if (name == "x86") return BranchFilter::x86;
+    if (name == "arm64") return BranchFilter::arm64;
+    throw std::invalid_argument("Unknown filter '" + std::string(name) + "' (expected none, x86 or arm64)");
+}
+
 struct XzEncodingSink::State {
     lzma_stream stream = LZMA_STREAM_INIT;
+    std::uint64_t block_size = 0;
+    std::uint64_t written = 0;
+    std::uint64_t block_start = 0;  // where the block begun by the last end_block() began
     std::FILE* file = nullptr;
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(1 << 20);
     bool finished = false;
@@ -34,16 +44,26 @@ struct XzEncodingSink::State {
 
 XzEncodingSink::XzEncodingSink(const std::filesystem::path& path, const XzOptions& options)
     : state_(std::make_unique<State>()) {
+    if (options.block_size == 0) throw std::invalid_argument("The xz block size must be at least 1 byte");
     lzma_options_lzma lzma{};
     if (lzma_lzma_preset(&lzma, options.preset))
         throw std::invalid_argument("Unsupported xz preset " + std::to_string(options.preset));
+    const std::uint64_t longest_block = std::max(options.block_size, options.large_block_size);
     lzma.dict_size = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(lzma.dict_size, std::max<std::uint64_t>(options.block_size, LZMA_DICT_SIZE_MIN)));
-    lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
+        std::min<std::uint64_t>(lzma.dict_size, std::max<std::uint64_t>(longest_block, LZMA_DICT_SIZE_MIN)));
+    std::vector<lzma_filter> filters;
+    switch (options.filter) {
+        case BranchFilter::none: break;
+        case BranchFilter::x86: filters.push_back({LZMA_FILTER_X86, nullptr}); break;
+        case BranchFilter::arm64: filters.push_back({LZMA_FILTER_ARM64, nullptr}); break;
+    }
+    filters.push_back({LZMA_FILTER_LZMA2, &lzma});
+    filters.push_back({LZMA_VLI_UNKNOWN, nullptr});
+    state_->block_size = longest_block;
     lzma_mt mt{};
     mt.threads = options.threads ? options.threads : std::max<std::uint32_t>(1, lzma_cputhreads());
-    mt.block_size = options.block_size;
-    mt.filters = filters;
+    mt.block_size = longest_block;
+    mt.filters = filters.data();
     mt.check = LZMA_CHECK_CRC64;
     const lzma_ret ret = lzma_stream_encoder_mt(&state_->stream, &mt);
     if (ret != LZMA_OK)
@@ -75,6 +95,21 @@ void XzEncodingSink::write(std::span<const std::byte> data) {
     state_->stream.next_in = reinterpret_cast<const std::uint8_t*>(data.data());
     state_->stream.avail_in = data.size();
     run(LZMA_RUN);
+    state_->written += data.size();
+}
+
+void XzEncodingSink::end_block() {
+    if (state_->finished) throw std::logic_error("end_block after finish");
+    if (bytes_in_block() == 0) return;
+    state_->stream.avail_in = 0;
+    run(LZMA_FULL_BARRIER);
+    state_->block_start = state_->written;
+}
+
+std::uint64_t XzEncodingSink::bytes_in() const { return state_->written; }
+
+std::uint64_t XzEncodingSink::bytes_in_block() const {
+    return (state_->written - state_->block_start) % state_->block_size;
 }
 
 void XzEncodingSink::finish() {

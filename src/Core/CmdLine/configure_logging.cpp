@@ -28,6 +28,11 @@ const char* const LOGGING_CONFIG_HELP =
     "directories or computed from command line options: --debug, --verbose and --quiet. Use\n"
     "--debug-logging-config option to see the details.";
 
+std::optional<std::filesystem::path> optional_path(const platform::Value& value) {
+    if (value.is_null()) return std::nullopt;
+    return value.as_path();
+}
+
 }  // namespace
 
 CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& settings) {
@@ -40,8 +45,8 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
     f = debug_logging_config_option(std::move(f));
 
     auto app_name = std::make_shared<std::optional<std::string>>(settings.app_name);
-    f.callback = [inner = std::move(f.callback), app_name](platform::cli::Context& ctx,
-                                                           const platform::Mapping& params) {
+    f.callback = [inner = std::move(f.callback), app_name, settings](platform::cli::Context& ctx,
+                                                                     const platform::Mapping& params) {
         if (debug_ctx().debug_logging_config()) {
             platform::logging::BasicConfig config;
             config.format = "%(name)s:%(levelname)s: %(message)s";
@@ -52,6 +57,7 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
         platform::Mapping rest = params;
         const platform::Value logging_config =
             rest.contains("logging_config") ? rest.at("logging_config") : platform::Value();
+        const platform::Value log_file = rest.contains("log_file") ? rest.at("log_file") : platform::Value();
         rest.erase("log_file");
         rest.erase("logging_config");
         auto& log = platform::logging::getLogger("Core.CmdLine.configure_logging");
@@ -60,6 +66,16 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
             *app_name = ctx.find_root().info_name();
             log.debug("Application from prog_name: %s", platform::Value(**app_name));
         }
+        core::logging::configure_logging({.debug = debug_ctx().debug(),
+                                          .verbose = debug_ctx().verbose(),
+                                          .quiet = debug_ctx().quiet(),
+                                          .logging_config_file = optional_path(logging_config),
+                                          .get_logging_cfg = settings.get_logging_cfg,
+                                          .get_log_file = settings.get_log_file,
+                                          .log_file = optional_path(log_file),
+                                          .app_name = *app_name,
+                                          .app_author = settings.app_author,
+                                          .app_version = settings.app_version});
         return inner ? inner(ctx, rest) : platform::Value();
     };
     return f;

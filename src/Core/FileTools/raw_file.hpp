@@ -47,10 +47,24 @@ public:
     /// std::filesystem::filesystem_error on a read error.
     std::optional<std::size_t> readinto(std::span<std::byte> buffer) override;
 
+    /// Moves the read position to `offset` bytes from the start; throws
+    /// std::filesystem::filesystem_error when the system refuses.
+    void seek(std::uint64_t offset);
+
+    /// Reads up to `buffer.size()` bytes starting at `offset`, whatever was read before: the
+    /// count read, less than asked only at the end of the file (0 at or past it). Retries
+    /// interrupted and short reads; throws std::filesystem::filesystem_error on a read error.
+    std::size_t read_at(std::uint64_t offset, std::span<std::byte> buffer);
+
     /// The size of the opened file when it is a regular file, nullopt for anything else
     /// (directory, device, pipe, link); asks the open handle, not the path, so nothing can be
     /// swapped in between.
     std::optional<std::uint64_t> regular_file_size() const;
+
+    /// Tells the system that the file is about to be read from start to end, so that it reads
+    /// further ahead of the reader (on Linux twice as far). A hint only: a system that cannot
+    /// take it reads as before. Windows files are opened for sequential reading already.
+    void expect_sequential_read() noexcept;
 
 private:
     std::filesystem::path path_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -53,11 +54,41 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
     }
 }
 
+void RawFile::seek(std::uint64_t offset) {
+    static_assert(sizeof(off_t) >= sizeof(std::uint64_t), "large files need a 64-bit off_t");
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        errno = EOVERFLOW;
+        throw_file_error("cannot seek in file", path_);
+    }
+    if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw_file_error("cannot seek in file", path_);
+}
+
+std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), buffer.data() + done, buffer.size() - done,
+                                  static_cast<off_t>(offset + done));
+        if (n == 0) break;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno != EINTR) throw_file_error("cannot read file", path_);
+    }
+    return done;
+}
+
 std::optional<std::uint64_t> RawFile::regular_file_size() const {
     struct stat st {};
     if (::fstat(static_cast<int>(handle_), &st) != 0) throw_file_error("cannot query file", path_);
     if (!S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+void RawFile::expect_sequential_read() noexcept {
+    // The result is ignored on purpose: a hint that is not taken only leaves the default read-ahead.
+    (void)::posix_fadvise(static_cast<int>(handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 }  // namespace core::filetools

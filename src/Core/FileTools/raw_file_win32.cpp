@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "Core/FileTools/dir_handle.hpp"
@@ -47,6 +48,35 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
     return static_cast<std::size_t>(got);
 }
 
+void RawFile::seek(std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        throw_file_error("cannot seek in file", path_);
+    }
+    if (!SetFilePointerEx(as_handle(handle_), to, nullptr, FILE_BEGIN)) throw_file_error("cannot seek in file", path_);
+}
+
+std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, 0x40000000));
+        if (!ReadFile(as_handle(handle_), buffer.data() + done, want, &got, &where)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            throw_file_error("cannot read file", path_);
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 std::optional<std::uint64_t> RawFile::regular_file_size() const {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(as_handle(handle_), &info)) throw_file_error("cannot query file", path_);
@@ -54,5 +84,8 @@ std::optional<std::uint64_t> RawFile::regular_file_size() const {
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return std::nullopt;
     return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
+
+// FILE_FLAG_SEQUENTIAL_SCAN at opening has said it already.
+void RawFile::expect_sequential_read() noexcept {}
 
 }  // namespace core::filetools

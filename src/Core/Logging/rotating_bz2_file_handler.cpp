@@ -1,6 +1,7 @@
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "Core/Logging/bz2_codec.hpp"
@@ -50,6 +51,10 @@ std::shared_ptr<pl::LogStream> RotatingBz2FileHandler::open_stream() {
         std::error_code ec;
         fs::remove(merge_temp_path(), ec);
     }
+    // A log directory that does not exist yet (the first run of a new installation) is made;
+    // if that fails, opening the file below reports why.
+    std::error_code dir_error;
+    fs::create_directories(plain_filename_.parent_path(), dir_error);
     // The plain file first, as the compressed one is what marks the pair as open.
     plain_ = std::make_shared<pl::FileLogStream>(plain_filename_, plain_appends_ ? std::string("a") : plain_mode_);
     try {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 #include "Platform/Cli/parser.hpp"
 
@@ -27,6 +28,20 @@ ContextSettings merge(const ContextSettings& own, const ContextSettings& extra) 
     fill(s.allow_extra_args, own.allow_extra_args);
     return s;
 }
+
+// The contexts whose callbacks are running in this thread, innermost last.
+std::vector<Context*>& running_contexts() {
+    thread_local std::vector<Context*> contexts;
+    return contexts;
+}
+
+class [[nodiscard]] RunningContext {
+public:
+    explicit RunningContext(Context& ctx) { running_contexts().push_back(&ctx); }
+    ~RunningContext() { running_contexts().pop_back(); }
+    RunningContext(const RunningContext&) = delete;
+    RunningContext& operator=(const RunningContext&) = delete;
+};
 
 std::string cut_at_form_feed(const std::string& text) { return text.substr(0, text.find('\f')); }
 
@@ -168,9 +183,12 @@ std::vector<std::string> Command::parse_args(Context& ctx, std::vector<std::stri
     return ctx.args;
 }
 
+Context* get_current_context() { return running_contexts().empty() ? nullptr : running_contexts().back(); }
+
 Value Command::invoke(Context& ctx) {
-    if (callback_) return callback_(ctx, ctx.params);
-    return Value();
+    if (!callback_) return Value();
+    const RunningContext running(ctx);
+    return callback_(ctx, ctx.params);
 }
 
 Value Command::main(std::vector<std::string> args, const MainSettings& settings) {

@@ -42,6 +42,11 @@ struct ContextSettings {
 /// The real process environment; empty values count as unset.
 std::optional<std::string> process_env(const std::string& name);
 
+/// The context whose command callback is running in this thread (the innermost one while a
+/// group's command runs), or nullptr outside every callback. Code that a callback reaches
+/// through layers that do not pass the context on reads the parsed values from here.
+Context* get_current_context();
+
 class Context {
 public:
     Context(Command& command, Context* parent, std::string info_name, const ContextSettings& settings);

@@ -19,6 +19,8 @@ struct Fixture {
     Env env;
     std::ostringstream out;
     std::vector<std::string> calls;
+    // The name of the current context in each callback, when it is the callback's own.
+    std::vector<std::string> current;
     Mapping group_params;
     Mapping command_params;
     std::shared_ptr<Group> group;
@@ -31,8 +33,9 @@ struct Fixture {
             std::make_shared<Option>(std::vector<std::string>{"--name", "-n"}, OptionSettings{.help = "A name."}),
             std::make_shared<Option>(std::vector<std::string>{"-v"}, OptionSettings{.count = true}),
         };
-        gs.callback = [this](Context&, const Mapping& params) {
+        gs.callback = [this](Context& ctx, const Mapping& params) {
             calls.push_back("group");
+            current.push_back(get_current_context() == &ctx ? ctx.info_name() : "another context");
             group_params = params;
             return Value();
         };
@@ -41,8 +44,9 @@ struct Fixture {
         CommandSettings cs;
         cs.params = {std::make_shared<Option>(std::vector<std::string>{"--force"}, OptionSettings{.is_flag = true}),
                      std::make_shared<Argument>("target")};
-        cs.callback = [this](Context&, const Mapping& params) {
+        cs.callback = [this](Context& ctx, const Mapping& params) {
             calls.push_back("run");
+            current.push_back(get_current_context() == &ctx ? ctx.info_name() : "another context");
             command_params = params;
             return Value("done");
         };
@@ -80,6 +84,20 @@ TEST(Parser, GroupOptionsThenCommandWithItsOwnOptionsAndArguments) {
     EXPECT_EQ(f.group_params.at("name"), Value("x"));
     EXPECT_EQ(f.command_params.at("target"), Value("T"));
     EXPECT_EQ(f.command_params.at("force"), Value(true));
+}
+
+TEST(Parser, EachCallbackRunsInsideItsOwnCurrentContext) {
+    Fixture f;
+    EXPECT_EQ(get_current_context(), nullptr);
+    f.main({"run", "T"});
+    EXPECT_EQ(f.current, (std::vector<std::string>{"prog", "run"}));
+    EXPECT_EQ(get_current_context(), nullptr) << "left when the callbacks end";
+
+    CommandSettings failing;
+    failing.callback = [](Context&, const Mapping&) -> Value { throw std::runtime_error("failed"); };
+    Command command("failing", std::move(failing));
+    EXPECT_THROW(command.main({}, MainSettings{.prog_name = "failing"}), std::runtime_error);
+    EXPECT_EQ(get_current_context(), nullptr) << "left when a callback ends by an error";
 }
 
 TEST(Parser, LastOnOffFormWins) {

@@ -1,0 +1,183 @@
+#!/bin/bash
+# Partial updates with kelopack's block-aligned archive and its member index, against tar on the
+# same archive, as ratios measured in one run.
+#
+# Usage: bench/blocks_bench.sh [build-dir] [runs]
+#
+# The payload is the tree that /work/shared/bench/make_payload.sh builds (real executables and
+# libraries, about 400 MB in 2,269 files), its single-block payload.tar.xz (`xz -6`) and
+# list10.txt (every 10th file in archive order, about 10 % of the bytes). It is looked for in
+# KELO_PAYLOAD_DIR (default /work/payload-cache/p400) and built there once when missing. Two
+# archives of the tree are packed once beside it (packing 400 MB takes minutes):
+#   blocks/    kelopack's defaults: member-aligned blocks, x86 filter, member index (with
+#              KELO_PACK_OPTIONS, such as "--block-size 2", in blocks-<options>/ instead)
+#   today/     the earlier layout: 8 MiB blocks counted from the start, no filter, no index
+#
+# Cases (each the best of RUNS runs; page cache warm):
+#   10% differ, index              extract vs tar -xJf of the whole archive   (target <= 0.20)
+#   10% differ, index removed      extract vs tar -xJf of the whole archive   (the whole stream)
+#   empty dir, block archive       extract vs extract of the earlier layout   (target <= 1.00)
+#   archive size                   blocks vs single-block xz -6               (target <= 1.00)
+# and the blocks decoded, and the peak memory of every extract run.
+set -euo pipefail
+export LC_ALL=C
+
+BUILD=$(cd "${1:-build}" && pwd)
+RUNS=${2:-2}
+PAYLOAD=${KELO_PAYLOAD_DIR:-/work/payload-cache/p400}
+MANAGER="$BUILD/dist/kelomanager/kelomanager"
+KELOPACK="$BUILD/tools/kelopack/kelopack"
+MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-/work/shared/bench/make_payload.sh}
+
+for t in tar xz /usr/bin/time python3; do
+    command -v "$t" >/dev/null || { echo "blocks_bench: missing tool $t" >&2; exit 2; }
+done
+[ -x "$MANAGER" ] || cmake --build "$BUILD" --target kelomanager >/dev/null
+[ -x "$KELOPACK" ] || cmake --build "$BUILD" --target kelopack >/dev/null
+
+if [ ! -d "$PAYLOAD/tree" ] || [ ! -s "$PAYLOAD/payload.tar.xz" ] || [ ! -s "$PAYLOAD/list10.txt" ]; then
+    echo "blocks_bench: building the payload into $PAYLOAD (once; this takes a while)" >&2
+    bash "$MAKE_PAYLOAD" 400 "$PAYLOAD" >&2
+fi
+pack() {  # pack DIR OPTIONS... : once
+    local dir="$PAYLOAD/$1"; shift
+    if [ ! -s "$dir/manifest.json" ] || [ ! -s "$dir/Ostrel.tar.xz" ]; then
+        echo "blocks_bench: packing the payload into $dir (once)" >&2
+        rm -rf "$dir"
+        "$KELOPACK" archive "$PAYLOAD/tree" "$dir" --app-version "1.0 bench" "$@" >&2
+    fi
+}
+PACK_OPTIONS=(${KELO_PACK_OPTIONS:-})
+BLOCKS_DIR=blocks$(printf '%s' "${KELO_PACK_OPTIONS:-}" | tr -c 'A-Za-z0-9' '-' | sed 's/^-*/-/; s/^-$//')
+pack "$BLOCKS_DIR" "${PACK_OPTIONS[@]}"
+pack today --block-size 8 --large-block-size 8 --filter none
+rm -f "$PAYLOAD/today/Ostrel.tar.xz.idx"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kelo-blocks-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+make_dist() {  # make_dist NAME PACKED_DIR [no-index]
+    local dist="$WORK/$1"
+    mkdir -p "$dist/.kelomanager/_velkor"
+    cp "$MANAGER" "$dist/kelomanager"
+    ln -s "$2/Ostrel.tar.xz" "$dist/.kelomanager/_velkor/Ostrel.tar.xz"
+    [ "${3:-}" = no-index ] || [ ! -e "$2/Ostrel.tar.xz.idx" ] ||
+        ln -s "$2/Ostrel.tar.xz.idx" "$dist/.kelomanager/_velkor/Ostrel.tar.xz.idx"
+    cp "$2/manifest.json" "$dist/.kelomanager/_velkor/manifest.json"
+    echo "$dist/kelomanager"
+}
+BLOCKS=$(make_dist blocks "$PAYLOAD/$BLOCKS_DIR")
+NOINDEX=$(make_dist noindex "$PAYLOAD/$BLOCKS_DIR" no-index)
+TODAY=$(make_dist today "$PAYLOAD/today")
+cat "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" "$PAYLOAD/today/Ostrel.tar.xz" > /dev/null
+
+DEST="$WORK/dest"
+run_timed() {  # wall seconds of one run; records the peak resident memory of kelomanager runs
+    local start end
+    start=$EPOCHREALTIME
+    /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
+        echo "blocks_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
+    end=$EPOCHREALTIME
+    if [[ "$1" == */kelomanager ]]; then echo "$(tail -1 "$WORK/time") $KEY" >> "$WORK/peaks"; fi
+    python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
+}
+fresh() { rm -rf "$DEST"; mkdir -p "$DEST"; sync; }
+best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
+damage() {  # rewrites one byte of every listed file, keeping its size
+    (cd "$DEST" && while IFS= read -r f; do printf 'X' | dd of="$f" bs=1 seek=0 conv=notrunc status=none; done < "$PAYLOAD/list10.txt")
+}
+full_then_damage() { fresh; "$BLOCKS" -q extract "$DEST" > /dev/null; damage; sync; }
+declare -A T
+measure() {  # measure KEY SETUP CMD... : best of RUNS
+    local key=$1 setup=$2; shift 2
+    local times=()
+    KEY=$key
+    for ((i = 0; i < RUNS; i++)); do
+        $setup
+        times+=("$(run_timed "$@")")
+    done
+    T[$key]=$(best "${times[@]}")
+}
+
+NFILES=$(python3 -c "import json,sys; print(len(json.load(open(sys.argv[1]))['binaries']))" "$PAYLOAD/$BLOCKS_DIR/manifest.json")
+echo "blocks_bench: archive $BLOCKS_DIR/; $NFILES files, $(wc -l < "$PAYLOAD/list10.txt") differ; best of $RUNS runs each; $(nproc) processors" >&2
+measure tar fresh tar -xJf "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" -C "$DEST"
+measure partial full_then_damage "$BLOCKS" -q extract "$DEST"
+measure partial_noindex full_then_damage "$NOINDEX" -q extract "$DEST"
+measure full fresh "$BLOCKS" -q extract "$DEST"
+measure full_today fresh "$TODAY" -q extract "$DEST"
+# What the partial run decoded, from its own log.
+full_then_damage
+DECODED=$("$BLOCKS" --debug-logging-config extract "$DEST" 2>&1 >/dev/null | sed -n 's/.*Decoding \([0-9]* of [0-9]* blocks\) of .*: \(.*\)$/\1: \2/p')
+(cd "$DEST" && xxhsum -H1 -q -c "$PAYLOAD/payload.xxh64") ||
+    { echo "blocks_bench: the extracted files do not match" >&2; exit 1; }
+
+ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+verdict() { python3 -c "import sys; print('yes' if float(sys.argv[1]) <= float(sys.argv[2]) else 'NO')" "$1" "$2"; }
+row() {  # row CASE OURS REFNAME REF TARGET
+    local r; r=$(ratio "$2" "$4")
+    printf '| %-32s | %9.3f | %-30s | %8.3f | %5s | %-7s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "${5:+<= $5}" \
+        "$([ -n "$5" ] && verdict "$r" "$5" || echo "-")"
+}
+SIZE_BLOCKS=$(stat -c %s "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz")
+SIZE_TODAY=$(stat -c %s "$PAYLOAD/today/Ostrel.tar.xz")
+SIZE_XZ6=$(stat -c %s "$PAYLOAD/payload.tar.xz")
+echo
+echo "| case                             | seconds   | reference                      | ref      | ratio | target  | ok  |"
+echo "|----------------------------------|-----------|--------------------------------|----------|-------|---------|-----|"
+row "10% differ, index" "${T[partial]}" "tar -xJf (whole)" "${T[tar]}" 0.20
+row "10% differ, index removed" "${T[partial_noindex]}" "tar -xJf (whole)" "${T[tar]}" ""
+row "empty dir, block archive" "${T[full]}" "extract, earlier layout" "${T[full_today]}" 1.00
+row "empty dir, block archive" "${T[full]}" "tar -xJf (whole)" "${T[tar]}" ""
+echo
+echo "| archive                                   | bytes      | / single-block xz -6 |"
+echo "|-------------------------------------------|------------|----------------------|"
+printf '| %-41s | %10d | %20s |\n' "kelopack, blocks and x86 (default)" "$SIZE_BLOCKS" "$(ratio "$SIZE_BLOCKS" "$SIZE_XZ6")"
+printf '| %-41s | %10d | %20s |\n' "earlier layout (8 MiB blocks, no filter)" "$SIZE_TODAY" "$(ratio "$SIZE_TODAY" "$SIZE_XZ6")"
+printf '| %-41s | %10d | %20s |\n' "single-block xz -6 (tar -cJf)" "$SIZE_XZ6" "1.00"
+echo
+echo "partial update decoded: $DECODED"
+# The same update over HTTP range requests (docs/distribution.md): the chosen blocks, adjacent
+# ones in one range, plus what a client reads first (manifest, member index, the archive's tail
+# with the xz index and footer).
+xz -lv --robot "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" > "$WORK/xz-list"
+python3 - "$PAYLOAD/$BLOCKS_DIR" "$PAYLOAD/list10.txt" "$WORK/xz-list" <<'EOF2'
+import os, sys
+packed, wanted_list, xz_list = sys.argv[1:4]
+def key(name):  # member order: by components
+    return name.split("/")
+blocks = [l.split("\t") for l in open(xz_list) if l.startswith("block\t")]
+offsets = [int(b[4]) for b in blocks]       # compressed offset
+sizes = [int(b[6]) for b in blocks]         # total size
+lines = open(os.path.join(packed, "Ostrel.tar.xz.idx")).read().splitlines()[4:]
+assert len(lines) == len(blocks)
+named = [(key(l[7:]), i) for i, l in enumerate(lines) if l.startswith("member ")]
+chosen = set()
+for name in open(wanted_list).read().splitlines():
+    k = key(name)
+    at = max(j for j, (n, _) in enumerate(named) if n <= k)
+    end = named[at + 1][1] if at + 1 < len(named) else len(blocks)
+    chosen.update(range(named[at][1], end))
+runs, previous = 0, None
+for b in sorted(chosen):
+    if previous is None or b != previous + 1:
+        runs += 1
+    previous = b
+archive = os.path.getsize(os.path.join(packed, "Ostrel.tar.xz"))
+tail = archive - (offsets[-1] + sizes[-1])
+first = os.path.getsize(os.path.join(packed, "manifest.json")) + os.path.getsize(
+    os.path.join(packed, "Ostrel.tar.xz.idx")) + tail
+data = sum(sizes[b] for b in chosen)
+mb = lambda n: f"{n / 1e6:.1f} MB"
+print(f"HTTP range requests for the update: {len(chosen)} of {len(blocks)} blocks in {runs} ranges, {mb(data)}, "
+      f"plus {mb(first)} of manifest, index and the archive's tail: {mb(data + first)} "
+      f"against {mb(archive + first - tail)} for manifest and whole archive ({(data + first) / (archive + first - tail):.2f})")
+EOF2
+python3 - "$WORK/peaks" <<'EOF2'
+import sys
+peaks = {}
+for line in open(sys.argv[1]):
+    kb, key = line.split()
+    peaks[key] = max(peaks.get(key, 0), int(kb))
+print("peak memory of kelomanager extract, MiB: " + ", ".join(f"{k} {v / 1024:.1f}" for k, v in peaks.items()))
+EOF2

@@ -1,0 +1,94 @@
+// Windows only: the programs' application manifest, and a reinstallation over a manager that
+// is running.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The manifest resource the loader reads (ID 1, RT_MANIFEST), or an empty text.
+std::string application_manifest(const fs::path& program) {
+    const HMODULE module =
+        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return {};
+    std::string text;
+    if (const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        if (const HGLOBAL loaded = ::LoadResource(module, found))
+            text.assign(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module, found));
+    }
+    ::FreeLibrary(module);
+    return text;
+}
+
+TEST(InstallWin32, BothProgramsDeclareLongPathsAndTheUtf8CodePage) {
+    for (const fs::path& program : {e2e::kelomanager_exe(), e2e::installer_exe(), e2e::plain_installer_exe()}) {
+        SCOPED_TRACE(e2e::utf8(program));
+        const std::string manifest = application_manifest(program);
+        EXPECT_THAT(manifest,
+                    HasSubstr("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                              "true</longPathAware>"));
+        EXPECT_THAT(manifest, HasSubstr("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
+                                        "WindowsSettings\">UTF-8</activeCodePage>"));
+        EXPECT_THAT(manifest, HasSubstr("level=\"asInvoker\""));
+    }
+}
+
+// A file mapped into this process the way the loader maps a running program: it can be renamed
+// but not replaced or removed while the view lasts.
+class MappedFile {
+public:
+    explicit MappedFile(const fs::path& path) {
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        const HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        ::CloseHandle(file);
+        if (mapping == nullptr) return;
+        view_ = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        ::CloseHandle(mapping);
+    }
+    ~MappedFile() {
+        if (view_ != nullptr) ::UnmapViewOfFile(view_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    bool mapped() const { return view_ != nullptr; }
+
+private:
+    void* view_ = nullptr;
+};
+
+TEST(InstallWin32, ReinstallOverARunningManager) {
+    e2e::TempDir tmp;
+    const fs::path dest = tmp / "dest";
+    const std::vector<std::string> args{e2e::utf8(e2e::installer_exe()), e2e::utf8(dest)};
+    ASSERT_EQ(e2e::run(e2e::installer_exe(), args).status, 0);
+    const fs::path manager = dest / "kelomanager.exe";
+    { std::ofstream(manager, std::ios::binary | std::ios::trunc) << "an older manager"; }
+    const MappedFile running(manager);
+    ASSERT_TRUE(running.mapped());
+    const auto r = e2e::run(e2e::installer_exe(), args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(fs::file_size(manager), fs::file_size(e2e::kelomanager_exe()));
+    EXPECT_EQ(read_text(dest / "KELO_version.txt"), "1.0 demo");
+}
+
+}  // namespace

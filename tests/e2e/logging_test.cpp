@@ -1,0 +1,321 @@
+// Logging as the options and configuration files set it up, seen from outside: what the console
+// shows at each level, which configuration file a run uses and how --debug-logging-config shows
+// it, configurations that cannot be used, and the log files of the shipped configuration, for
+// the manager and for an installation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Core/Logging/bz2_codec.hpp"
+#include "e2e_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Text as a user reads it: colours and terminal hyperlinks removed.
+std::string plain_text(const std::string& text) {
+    static const std::regex sequences("\x1b\\[[0-9;]*[A-Za-z]|\x1b\\]8;[^\x1b\x07]*(\x1b\\\\|\x07)");
+    return std::regex_replace(text, sequences, "");
+}
+
+std::vector<std::string> plain_lines(const std::string& text) { return e2e::lines(plain_text(text)); }
+
+// The lines a log file holds, each without its time, thread, logger and level.
+std::vector<std::string> logged_messages(const std::string& log) {
+    static const std::regex prefix(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] +\d+ [^ :]+:[A-Z]+: )");
+    std::vector<std::string> messages;
+    for (const auto& line : e2e::lines(log)) messages.push_back(std::regex_replace(line, prefix, ""));
+    return messages;
+}
+
+// A copy of the manager with its payload in a directory of the test's own, run from another
+// directory of the test's own (the current directory is one of the places searched), with
+// home and configuration directories that hold nothing.
+class Manager {
+public:
+    explicit Manager(const fs::path& root, bool shipped_config = false)
+        : root_(root), exe_(root / "manager" / e2e::kelomanager_exe().filename()), cwd_(root / "cwd") {
+        fs::create_directories(exe_.parent_path());
+        fs::create_directories(cwd_);
+        fs::create_directories(root / "home" / ".config");
+        fs::copy_file(e2e::kelomanager_exe(), exe_);
+        fs::copy(e2e::kelomanager_exe().parent_path() / ".kelomanager", exe_.parent_path() / ".kelomanager",
+                 fs::copy_options::recursive);
+        if (shipped_config) fs::copy_file(e2e::shipped_logging_config(), dir() / "kelomanager-logging.yaml");
+    }
+
+    e2e::RunResult run(std::vector<std::string> args) const {
+        args.insert(args.begin(), e2e::utf8(exe_));
+        e2e::RunOptions options;
+        options.cwd = cwd_;
+        const std::string home = e2e::utf8(root_ / "home");
+        options.env = {{"COLUMNS", "80"},
+                       {"NO_COLOR", std::nullopt},
+                       {"FORCE_COLOR", std::nullopt},
+                       {"HOME", home},
+                       {"XDG_CONFIG_HOME", home + "/.config"},
+                       {"XDG_CONFIG_DIRS", home + "/etc"},
+                       {"XDG_STATE_HOME", home + "/state"}};
+        for (const char* option : {"QUIET", "DEBUG", "VERBOSE", "LOGGING_CONFIG", "LOG_FILE", "DEBUG_LOGGING_CONFIG"})
+            options.env[std::string("KELOMANAGER_") + option] = std::nullopt;
+        return e2e::run(exe_, args, options);
+    }
+
+    fs::path dir() const { return exe_.parent_path(); }
+    const fs::path& cwd() const { return cwd_; }
+    fs::path log_file() const { return dir() / "logs" / "kelomanager.log"; }
+
+private:
+    fs::path root_;
+    fs::path exe_;
+    fs::path cwd_;
+};
+
+TEST(LoggingOptions, ConsoleShowsTheRecordsOfTheLevelTheOptionsChoose) {
+    e2e::TempDir tmp;
+    const Manager manager(tmp.path());
+    static const std::regex detailed(
+        R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]  *\d+ kelomanager\.cmdline:INFO: User invoked: kelomanager -d nop$)");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> first_lines;  // nothing: no record at all
+    } const cases[] = {
+        {{"nop"}, {}},
+        {{"-q", "nop"}, {}},
+        {{"-v", "-q", "nop"}, {}},
+        {{"-v", "extract", "D"}, {std::string(38, '-'), "User invoked: kelomanager -v extract D"}},
+        {{"-d", "nop"}, {"detailed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const auto r = manager.run(c.args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto lines = plain_lines(r.out);
+        if (c.first_lines.empty()) {
+            EXPECT_THAT(lines, Not(Contains(HasSubstr("User invoked"))));
+        } else if (c.first_lines[0] == "detailed") {
+            ASSERT_GE(lines.size(), 2U) << r.out;
+            EXPECT_TRUE(std::regex_match(lines[1], detailed)) << lines[1];
+            EXPECT_THAT(lines[0], HasSubstr("kelomanager.cmdline:INFO: -----"));
+        } else {
+            ASSERT_GE(lines.size(), c.first_lines.size()) << r.out;
+            EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), c.first_lines);
+        }
+    }
+}
+
+TEST(LoggingOptions, LogFileOptionNamesTheFileOfAConfiguration) {
+    e2e::TempDir tmp;
+    const Manager manager(tmp.path());
+    write_text(tmp.path() / "logging.yaml",
+               "root: {level: INFO, handlers: [file]}\n"
+               "handlers:\n"
+               "  file: {class: logging.FileHandler, filename: '${CLI_LOG_FILENAME}'}\n");
+    const fs::path log = tmp.path() / "my run.log";
+    const auto r = manager.run(
+        {"--logging-config", e2e::utf8(tmp.path() / "logging.yaml"), "--log-file", e2e::utf8(log), "-v", "nop"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, Not(HasSubstr("User invoked"))) << "the configuration has no console";
+    EXPECT_THAT(read_text(log), HasSubstr("User invoked: kelomanager --logging-config "));
+}
+
+TEST(LoggingOptions, MissingConfigurationFileGivesTheBuiltInOneAndDebugSaysWhy) {
+    e2e::TempDir tmp;
+    const Manager manager(tmp.path());
+    const auto r = manager.run({"--logging-config", "missing.yaml", "-v", "nop"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(plain_lines(r.out), Contains("User invoked: kelomanager --logging-config missing.yaml -v nop"));
+
+    const auto debug = manager.run({"--logging-config", "missing.yaml", "--debug-logging-config", "nop"});
+    EXPECT_EQ(debug.status, 0) << debug.out << debug.err;
+    const auto lines = plain_lines(debug.err);
+    EXPECT_THAT(lines, Contains("Core.Logging.configure_logging:DEBUG: Logging configuration file missing.yaml does "
+                                "not exist or is not a regular file"));
+    EXPECT_THAT(lines, Contains("Core.Logging.configure_logging:DEBUG: Using default logging configuration"));
+}
+
+TEST(LoggingOptions, ConfigurationThatCannotBeUsedStopsTheRunBeforeTheCommand) {
+    e2e::TempDir tmp;
+    const Manager manager(tmp.path());
+    struct Case {
+        const char* name;
+        const char* text;
+        int status;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"duplicate.yaml",
+         "root:\n  level: INFO\n  level: DEBUG\n",
+         1,
+         {"while reading logging configuration file duplicate.yaml", "while parsing configuration YAML",
+          "while parsing YAML", "duplicate key 'level' at line 3, column 3 (first at line 2, column 3)"}},
+        // A variable that does not exist is a fault of the configuration's author: the run ends
+        // abnormally, naming it.
+        {"unknown.yaml",
+         "handlers:\n  file: {class: logging.FileHandler, filename: '${NOPE}/run.log'}\n",
+         3,
+         {"no substitution for 'NOPE'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(manager.cwd() / c.name, c.text);
+        const auto r = manager.run({"--logging-config", c.name, "nop"});
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_THAT(r.out, Not(HasSubstr("Doing nothing")));
+        if (c.status != 1) {
+            // The report of an unexpected end, on standard error.
+            EXPECT_THAT(r.err, HasSubstr(c.shown.front()));
+            continue;
+        }
+        const auto lines = plain_lines(r.out);
+        ASSERT_GE(lines.size(), c.shown.size()) << r.out;
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(c.shown.size()), lines.end()),
+                  c.shown);
+    }
+}
+
+// Only the last file found is used, the current directory's over the executable's; the debug
+// output lists every place and gives every value of the result its source.
+TEST(LoggingOptions, CurrentDirectoryWinsAndDebugShowsEveryPlaceAndSource) {
+    e2e::TempDir tmp;
+    const Manager manager(tmp.path());
+    const char* const config =
+        "root: {level: INFO, handlers: [file]}\n"
+        "handlers:\n"
+        "  file: {class: logging.FileHandler, filename: '%s'}\n";
+    const auto with_file = [&](const std::string& file) {
+        const std::string text = config;
+        return text.substr(0, text.find("%s")) + file + text.substr(text.find("%s") + 2);
+    };
+    write_text(manager.dir() / "kelomanager-logging.yaml", with_file("${EXE_DIR}/beside-exe.log"));
+    write_text(manager.cwd() / "kelomanager-logging.yaml", with_file("in-cwd.log"));
+    const auto r = manager.run({"--debug-logging-config", "-v", "nop"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(read_text(manager.cwd() / "in-cwd.log"), HasSubstr("User invoked"));
+    EXPECT_FALSE(fs::exists(manager.dir() / "beside-exe.log"));
+
+    const auto lines = plain_lines(r.err);
+    const auto checked = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Core.Config.search_order:DEBUG: Checking ");
+    });
+    EXPECT_EQ(checked, 6) << r.err;
+    const std::string cwd_config = e2e::utf8(manager.cwd() / "kelomanager-logging.yaml");
+    EXPECT_THAT(lines,
+                Contains("Core.Logging.configure_logging:DEBUG: Reading logging configuration from " + cwd_config));
+    const auto start =
+        std::find(lines.begin(), lines.end(), "Core.Logging.configure_logging:DEBUG: Final logging configuration:");
+    ASSERT_NE(start, lines.end()) << r.err;
+    static const std::regex valued(R"(^  +(- |[^ ].*: ).*)");
+    static const std::regex sourced(R"(.*  # (from .*kelomanager-logging\.yaml:\d+:\d+|by default)$)");
+    int values = 0;
+    for (auto it = start + 1; it != lines.end() && it->starts_with("  "); ++it) {
+        if (!std::regex_match(*it, valued)) continue;
+        ++values;
+        EXPECT_TRUE(std::regex_match(*it, sourced)) << *it;
+    }
+    EXPECT_GE(values, 6);
+    EXPECT_THAT(r.err, HasSubstr("filename: 'in-cwd.log'  # from " + cwd_config + ":3:"));
+}
+
+class ShippedLoggingConfig : public ::testing::Test {
+protected:
+    e2e::TempDir tmp_;
+    Manager manager_{tmp_.path(), true};
+};
+
+// With the default options a handled error is shown once, as its message; the log keeps its record.
+TEST_F(ShippedLoggingConfig, HandledErrorIsShownOnceAndLogged) {
+    const auto r = manager_.run({"force-user-error"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    const auto lines = plain_lines(r.out);
+    ASSERT_EQ(lines.size(), 1U) << r.out;
+    const std::string log = read_text(manager_.log_file());
+    EXPECT_THAT(log, HasSubstr(" kelomanager.exception:ERROR: " + lines[0]));
+}
+
+TEST_F(ShippedLoggingConfig, FailedMemberIsInTheLogWithItsReasonAndOnTheConsoleOnlyInTheList) {
+    ASSERT_EQ(manager_.run({"extract", "D"}).status, 0);
+    const fs::path dest = manager_.cwd() / "D";
+    std::string victim;
+    for (const auto& entry : fs::recursive_directory_iterator(dest)) {
+        if (entry.is_regular_file()) {
+            victim = entry.path().lexically_relative(dest).generic_string();
+            break;
+        }
+    }
+    ASSERT_FALSE(victim.empty());
+    fs::remove(dest / victim);
+    fs::create_directories(dest / victim / "inner");
+
+    const auto r = manager_.run({"extract", "D"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const auto lines = plain_lines(r.out);
+    const auto list = std::find(lines.begin(), lines.end(), "Failed to decompress: 1 file:");
+    ASSERT_NE(list, lines.end()) << r.out;
+    EXPECT_THAT(std::vector<std::string>(list + 1, lines.end()), Contains("    " + victim));
+    EXPECT_THAT(r.out, Not(HasSubstr("Error extracting")));
+    const auto logged = logged_messages(read_text(manager_.log_file()));
+    const auto error = std::find_if(logged.begin(), logged.end(), [&](const std::string& message) {
+        return message.starts_with("Error extracting " + victim + ": ");
+    });
+    ASSERT_NE(error, logged.end()) << read_text(manager_.log_file());
+    EXPECT_GT(error->size(), ("Error extracting " + victim + ": ").size()) << "with its reason";
+}
+
+// At DEBUG the console and the file get the same records, and the compressed file holds the
+// same text as the plain one.
+TEST_F(ShippedLoggingConfig, LogHoldsTheConsolesRecordsAndItsBz2TheSameText) {
+    const auto r = manager_.run({"-d", "extract", "D"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string log = read_text(manager_.log_file());
+    const auto logged = logged_messages(log);
+    ASSERT_GE(logged.size(), 5U) << log;
+    // The console's lines, without the lines that only the console shows (echoed, not logged).
+    std::vector<std::string> console;
+    for (const auto& line : plain_lines(r.out))
+        if (std::find(logged.begin(), logged.end(), line) != logged.end()) console.push_back(line);
+    EXPECT_EQ(console, logged) << r.out << "\n---\n" << log;
+    fs::path compressed = manager_.log_file();
+    compressed += ".bz2";
+    EXPECT_EQ(core::logging::bz2_decompress_file(compressed), log);
+}
+
+TEST(InstallerLogging, AnInstallationLogsWhereTheInstalledManagerDoes) {
+    e2e::TempDir tmp;
+    const fs::path dest = tmp.path() / "updates";
+    e2e::RunOptions options;
+    options.env = {{"NO_COLOR", std::nullopt}, {"COLUMNS", "80"}};
+    const auto install = e2e::run(e2e::installer_exe(), {e2e::utf8(e2e::installer_exe()), e2e::utf8(dest)}, options);
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const fs::path log = dest / "logs" / "kelomanager.log";
+    EXPECT_THAT(read_text(log), HasSubstr(" install-kelomanager:INFO: Installing kelomanager "));
+
+    const fs::path manager = dest / e2e::kelomanager_exe().filename();
+    const auto run = e2e::run(manager, {e2e::utf8(manager), "nop"}, options);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string both = read_text(log);
+    EXPECT_LT(both.find("Installing kelomanager"), both.find("User invoked: kelomanager nop"));
+}
+
+}  // namespace
