@@ -72,8 +72,9 @@ void detail::install_from(const fs::path& source, const fs::path& dest, bool dis
     const std::string app = "with " + manifest.parent_app + " " + manifest.app_version.full();
     const std::string manager = kelomanager::PROG_NAME;
     inform("Installing " + manager + " " + app + " in " + path_to_utf8(dest) + "...");
-    for (const auto& [rel, info] : manifest.binaries) {
+    for (const auto& entry : manifest.binaries) {
         core::check_interrupt();
+        const core::filetools::RelPath rel = entry.rel_path();
         std::vector<std::string> dirs = rel.components();
         dirs.pop_back();
         core::filetools::make_dirs_below(dest, dirs);

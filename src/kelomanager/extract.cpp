@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Core/FileTools/path_text.hpp"
+#include "Core/heap.hpp"
 #include "Core/resource_path.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/extract_log.hpp"
@@ -60,6 +61,8 @@ void extract(const fs::path& given_dest, const std::optional<fs::path>& source_d
     for (const auto& part : given_dest)
         if (part != "." && !part.empty()) dest /= part;
     inform("Extracting Ostrel binaries to " + core::filetools::path_to_utf8(dest) + "...");
+    // The xz decoder allocates and frees a block's buffers for every block.
+    core::return_large_blocks_to_system();
     std::optional<std::size_t> result;
     {
         const auto indent = vq::echo_indent().scope();

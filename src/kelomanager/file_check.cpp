@@ -13,9 +13,9 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
+#include "Core/FileTools/dir_cursor.hpp"
 #include "Core/FileTools/file_hash.hpp"
 #include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/raw_file.hpp"
@@ -30,68 +30,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Directories below the root found to be real directories, so that each is looked at once.
-class ParentCheck {
-public:
-    explicit ParentCheck(fs::path root) : root_(std::move(root)) {}
-
-    bool parents_are_directories(const core::filetools::RelPath& rel) {
-        fs::path dir = root_;
-        std::string key;
-        const auto& parts = rel.components();
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            dir /= parts[i];
-            key += parts[i] + "/";
-            if (good_.contains(key)) continue;
-            std::error_code ec;
-            if (!fs::is_directory(fs::symlink_status(dir, ec))) return false;
-            good_.insert(key);
-        }
-        return true;
-    }
-
-private:
-    fs::path root_;
-    std::unordered_set<std::string> good_;
-};
-
-// Compares files on disk with their manifest records through one open handle each: whether the
-// file is a regular file (not a link), its size and its digest all come from that handle, and
-// one read buffer serves every file.
+// Compares files on disk with their manifest records. Each directory is opened once, never
+// through a link, and its files are looked at and opened by name through it; whether a file is a
+// regular file (not a link) and its size come from the entry itself, then from the one handle
+// that also reads it, and one read buffer serves every file.
 class ExistingFileCheck {
 public:
-    explicit ExistingFileCheck(fs::path root)
-        : root_(std::move(root)),
-          parents_(root_),
+    explicit ExistingFileCheck(const fs::path& root)
+        : dirs_(root, core::filetools::DirCursor::Missing::fail),
           buffer_(std::make_unique_for_overwrite<std::byte[]>(core::filetools::HASH_BUFFER_SIZE)) {}
 
-    bool is_bad(const core::filetools::RelPath& rel, const FileInfo& expected) {
-        if (!parents_.parents_are_directories(rel)) return true;
-        // Only a regular file is opened: opening a device can act on it, even without a read.
-        // The handle's own check below still catches one swapped in meanwhile.
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::symlink_status(root_ / rel, ec))) return true;
+    /// `written`: the fingerprint of the identity of the file this run wrote and checked for the
+    /// entry, or 0.
+    bool is_bad(const FileInfos::Entry& entry, std::uint64_t written) {
+        std::string_view filename;
+        const auto parents = core::filetools::split_parent(entry.path, filename);
+        const core::filetools::DirHandle* dir = dirs_.enter(parents);
+        if (!dir) return true;  // a directory on the way is missing, or a link
+        const auto expected_size = static_cast<std::uint64_t>(entry.info.size);
         try {
+            // Only a regular file is opened: opening a device can act on it, even without a read.
+            // The handle's own check below still catches one swapped in meanwhile.
+            const core::filetools::EntryStatus status = dir->status(filename);
+            if (status.kind != core::filetools::EntryKind::regular || status.size != expected_size) return true;
+            if (written != 0 && status.identity && core::filetools::fingerprint(*status.identity) == written)
+                return false;
             // A symbolic link is replaced rather than trusted, even one pointing at a good file.
-            core::filetools::RawFile file(root_ / rel, core::filetools::FinalLink::refuse);
+            core::filetools::RawFile file(*dir, filename);
             const std::optional<std::uint64_t> size = file.regular_file_size();
-            if (!size || *size != static_cast<std::uint64_t>(expected.size)) return true;
+            if (!size || *size != expected_size) return true;
             // A file that one read does not take is read further ahead; a small one is spared the call.
             if (*size > core::filetools::HASH_BUFFER_SIZE) file.expect_sequential_read();
+            // Read exactly the size the handle reported: a small file then takes one read and
+            // an empty one none, with no further read to meet its end. A file that shrinks
+            // meanwhile is bad.
             const auto digest = core::new_digest(HASH_ALGORITHM);
-            core::filetools::update_hash_with_stream(
-                *digest, file, std::span<std::byte>(buffer_.get(), core::filetools::HASH_BUFFER_SIZE));
-            return digest->hexdigest() != expected.hash;
+            const std::span<std::byte> buffer(buffer_.get(), core::filetools::HASH_BUFFER_SIZE);
+            for (std::uint64_t left = expected_size; left > 0;) {
+                const std::optional<std::size_t> got =
+                    file.readinto(buffer.first(std::min<std::uint64_t>(left, buffer.size())));
+                if (!got || *got == 0) return true;
+                digest->update(std::span<const std::byte>(buffer.first(*got)));
+                left -= *got;
+            }
+            return digest->hexdigest() != entry.info.hash;
         } catch (const fs::filesystem_error&) {
             return true;  // missing or unreadable: decompressing it again is the remedy
         }
     }
 
 private:
-    fs::path root_;
-    ParentCheck parents_;
+    core::filetools::DirCursor dirs_;
     std::unique_ptr<std::byte[]> buffer_;
 };
+
+// Entries are handed to the workers in runs of neighbours, so that each worker meets the
+// directories in turn; runs stay short enough that no worker is left with much at the end.
+std::size_t run_length(std::size_t entries, std::size_t workers) {
+    return std::clamp<std::size_t>(entries / (workers * 256), 1, 32);
+}
 
 }  // namespace
 
@@ -105,18 +102,16 @@ std::size_t checking_thread_count(std::size_t entries) {
 // are cores; files read from the storage are checked faster the more reads wait on it at once
 // (on two cores, eight threads checked a cold directory in about two thirds of the time of two),
 // while threads beyond the cores cost nothing measurable on warm files.
-void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
-                              const std::function<void(const FileInfos::Entry&)>& bad) {
+std::vector<std::size_t> bad_positions(const FileInfos& infos, const fs::path& root,
+                                       std::span<const std::uint64_t> written) {
     inform("Checking existing files...");
-    std::vector<const FileInfos::Entry*> entries;
-    entries.reserve(infos.size());
-    for (const auto& entry : infos) entries.push_back(&entry);
+    const std::size_t count = infos.size();
     // One byte per entry, each written by exactly one worker and read after all have joined.
-    std::vector<unsigned char> entry_is_bad(entries.size(), 0);
+    std::vector<unsigned char> entry_is_bad(count, 0);
 
     platform::term::ProgressSettings settings;
     settings.transient = true;
-    const auto bar = vq::progress_ctx("Getting file info...", static_cast<std::int64_t>(entries.size()), settings);
+    const auto bar = vq::progress_ctx("Getting file info...", static_cast<std::int64_t>(count), settings);
 
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> checked{0};
@@ -124,19 +119,23 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     std::condition_variable all_done;
     std::size_t running = 0;
     std::exception_ptr failure;
+    const std::size_t worker_count = checking_thread_count(count);
+    const std::size_t run = run_length(count, worker_count);
     const auto work = [&](const std::stop_token& stop) {
         try {
             ExistingFileCheck check(root);
             while (!stop.stop_requested()) {
-                const std::size_t i = next.fetch_add(1);
-                if (i >= entries.size()) break;
-                entry_is_bad[i] = check.is_bad(entries[i]->first, entries[i]->second) ? 1 : 0;
-                checked.fetch_add(1, std::memory_order_relaxed);
+                const std::size_t first = next.fetch_add(run);
+                if (first >= count) break;
+                for (std::size_t i = first; i < std::min(first + run, count) && !stop.stop_requested(); ++i) {
+                    entry_is_bad[i] = check.is_bad(infos[i], i < written.size() ? written[i] : 0) ? 1 : 0;
+                    checked.fetch_add(1, std::memory_order_relaxed);
+                }
             }
         } catch (...) {
             const std::lock_guard lock(mutex);
             if (!failure) failure = std::current_exception();
-            next.store(entries.size());  // the others stop at their next entry
+            next.store(count);  // the others stop at their next entry
         }
         const std::lock_guard lock(mutex);
         --running;
@@ -144,7 +143,6 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     };
 
     {
-        const std::size_t worker_count = checking_thread_count(entries.size());
         // Leaving this block by an exception (Ctrl+C) asks every worker to stop, then joins it.
         std::vector<std::jthread> workers;
         workers.reserve(worker_count);
@@ -170,13 +168,21 @@ void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     }
     if (failure) std::rethrow_exception(failure);
     core::check_interrupt();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entry_is_bad[i]) bad(*entries[i]);
+    std::vector<std::size_t> bad;
+    for (std::size_t i = 0; i < count; ++i)
+        if (entry_is_bad[i]) bad.push_back(i);
+    return bad;
 }
 
-FileInfos files_to_be_decompressed(const FileInfos& infos, const fs::path& root) {
+void files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
+                              const std::function<void(const FileInfos::Entry&)>& bad) {
+    for (const std::size_t i : bad_positions(infos, root)) bad(infos[i]);
+}
+
+FileInfos files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
+                                   std::span<const std::uint64_t> written) {
     FileInfos bad;
-    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.insert_or_assign(e.first, e.second); });
+    for (const std::size_t i : bad_positions(infos, root, written)) bad.insert_or_assign(infos[i]);
     return bad;
 }
 

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <span>
+#include <vector>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Platform/Value/date_time.hpp"
 #include "kelomanager/file_info.hpp"
 
@@ -26,8 +29,18 @@ std::size_t checking_thread_count(std::size_t entries);
 void files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root,
                               const std::function<void(const FileInfos::Entry&)>& bad);
 
-/// The bad entries as an ordered map.
-FileInfos files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root);
+/// The bad entries as an ordered map. `written`, when given, holds for each entry of `infos`
+/// by position the fingerprint of the identity of the file this run wrote for it after
+/// checking its size and digest itself (`core::filetools::fingerprint`; 0: none): such a file
+/// is good when its name still shows that identity and its size is the entry's, without
+/// reading it again. Every other entry is checked in full.
+FileInfos files_to_be_decompressed(const FileInfos& infos, const std::filesystem::path& root,
+                                   std::span<const std::uint64_t> written = {});
+
+/// The positions in `infos` of its bad entries, in map order, as files_to_be_decompressed finds
+/// them (with its message and progress bar).
+std::vector<std::size_t> bad_positions(const FileInfos& infos, const std::filesystem::path& root,
+                                       std::span<const std::uint64_t> written = {});
 
 /// Sets the file's modification time to the instant `when` names, keeping its access time. A
 /// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error, also

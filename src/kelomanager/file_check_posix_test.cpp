@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/file_hash.hpp"
 #include "kelomanager/archive_test_support.hpp"
 #include "support/temp_dir.hpp"
@@ -65,7 +66,7 @@ TEST(FilesToBeDecompressed, FindsEveryKindOfBadFileInManifestOrder) {
     expected_bad.push_back("linked/inner");
 
     std::vector<std::string> bad;
-    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.push_back(e.first.str()); });
+    files_to_be_decompressed(infos, root, [&](const FileInfos::Entry& e) { bad.emplace_back(e.path); });
     EXPECT_THAT(bad, ::testing::ElementsAreArray(expected_bad));
     EXPECT_TRUE(files_to_be_decompressed(FileInfos{}, root).empty());
 }
@@ -91,6 +92,45 @@ TEST(FilesToBeDecompressed, NeverOpensWhatIsNotARegularFile) {
     ::close(watch);
     EXPECT_EQ(got, -1) << "the FIFO was opened";
     EXPECT_EQ(error, EAGAIN);
+}
+
+// The names of the files opened in `dir` since `watch` was set on it.
+std::vector<std::string> opened_files(int watch) {
+    std::vector<std::string> names;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* p = events; p < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0) names.emplace_back(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    return names;
+}
+
+// The files this run wrote and checked itself are known by their identity in the final check:
+// one whose name still shows it is not opened again; any other is read in full.
+TEST(FilesToBeDecompressed, FilesKnownByTheirIdentityAreNotReadAgain) {
+    const ::test_support::TempDir dest;
+    write(dest.path() / "d/a.txt", "alpha");
+    write(dest.path() / "d/b.txt", "beta");
+    const FileInfos infos{{RelPath("d/a.txt"), info_of("alpha")}, {RelPath("d/b.txt"), info_of("beta")}};
+    const core::filetools::DirHandle dir(dest.path() / "d");
+    const std::uint64_t a_written = core::filetools::fingerprint(dir.status("a.txt").identity.value());
+    const std::vector<std::uint64_t> written{a_written, a_written};  // b's name shows another file
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dest.path() / "d").c_str(), IN_OPEN), 0);
+    EXPECT_TRUE(files_to_be_decompressed(infos, dest.path(), written).empty());
+    EXPECT_THAT(opened_files(watch), ::testing::ElementsAre("b.txt"));
+
+    // Another file under the name, of the same size: read, and found different.
+    write(dest.path() / "d/new", "alphx");
+    fs::rename(dest.path() / "d/new", dest.path() / "d/a.txt");
+    EXPECT_EQ(files_to_be_decompressed(infos, dest.path(), written).size(), 1u);
+    EXPECT_THAT(opened_files(watch), ::testing::Contains("a.txt"));
+    ::close(watch);
 }
 
 }  // namespace

@@ -1,28 +1,193 @@
 #include "kelomanager/file_info.hpp"
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
 #include "Core/FileTools/file_hash.hpp"
 #include "Core/FileTools/file_times.hpp"
 #include "kelomanager/local_time.hpp"
 
 namespace kelomanager {
 
-FileInfos::FileInfos(std::initializer_list<Entry> entries) {
+namespace {
+
+// Path texts are kept in blocks of this size; a longer text gets a block of its own.
+constexpr std::size_t TEXT_BLOCK_SIZE = 64 * 1024;
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+// The value of each lower-case hexadecimal digit, 16 for every other byte.
+constexpr std::array<unsigned char, 256> HEX_VALUES = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(16);
+    for (int i = 0; i < 16; ++i) values[static_cast<unsigned char>(HEX_DIGITS[i])] = static_cast<unsigned char>(i);
+    return values;
+}();
+
+// The 16 lower-case hexadecimal digits of a digest as a number.
+std::optional<std::uint64_t> digest_value(std::string_view hash) {
+    if (hash.size() != 16) return std::nullopt;
+    std::uint64_t value = 0;
+    unsigned bad = 0;
+    for (const char c : hash) {
+        const unsigned digit = HEX_VALUES[static_cast<unsigned char>(c)];
+        bad |= digit;
+        value = value << 4 | (digit & 0xf);
+    }
+    if (bad & 16) return std::nullopt;
+    return value;
+}
+
+std::string digest_text(std::uint64_t value) {
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = HEX_DIGITS[value & 0xf];
+    return text;
+}
+
+}  // namespace
+
+FileInfos::RelPath FileInfos::Entry::rel_path() const {
+    if (path == ".") return {};
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        components.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return RelPath::from_components(std::move(components));
+}
+
+FileInfos::FileInfos(std::initializer_list<std::pair<RelPath, FileInfo>> entries) {
     for (const auto& [path, info] : entries) insert_or_assign(path, info);
 }
 
-void FileInfos::insert_or_assign(RelPath path, FileInfo info) {
-    const auto it = index_.find(path);
-    if (it != index_.end()) {
-        entries_[it->second].second = std::move(info);
-        return;
-    }
-    index_.emplace(path, entries_.size());
-    entries_.emplace_back(std::move(path), std::move(info));
+std::string_view FileInfos::text_of(const Record& record) const {
+    return std::string_view(text_blocks_[record.text_block]).substr(record.text_offset, record.text_size);
 }
 
-const FileInfo* FileInfos::find(const RelPath& path) const {
-    const auto it = index_.find(path);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+void FileInfos::set_value(Record& record, const FileInfo& info) {
+    record.size = info.size;
+    if (const auto digest = digest_value(info.hash)) {
+        record.hash_is_text = 0;
+        record.digest = *digest;
+    } else {
+        record.hash_is_text = 1;
+        record.digest = odd_hashes_.size();
+        odd_hashes_.push_back(info.hash);
+    }
+    record.utc_offset = info.mtime.utc_offset_seconds ? *info.mtime.utc_offset_seconds : NAIVE_TIME;
+    record.mtime_us = info.mtime.to_unix_microseconds();
+}
+
+FileInfos::Record FileInfos::make_record(std::string_view path_text, const FileInfo& info) {
+    if (path_text.size() > std::numeric_limits<std::int32_t>::max()) throw std::length_error("path too long");
+    if (records_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+        throw std::length_error("too many files for one map");
+    // A block is never grown past its capacity: the texts already in it stay where they are.
+    if (text_blocks_.empty() || text_blocks_.back().capacity() - text_blocks_.back().size() < path_text.size()) {
+        text_blocks_.emplace_back();
+        text_blocks_.back().reserve(std::max(TEXT_BLOCK_SIZE, path_text.size()));
+    }
+    std::string& block = text_blocks_.back();
+    Record record{};
+    record.text_block = static_cast<std::uint32_t>(text_blocks_.size() - 1);
+    record.text_offset = static_cast<std::uint32_t>(block.size());
+    record.text_size = static_cast<std::uint32_t>(path_text.size());
+    block.append(path_text);
+    set_value(record, info);
+    return record;
+}
+
+FileInfos::Key FileInfos::key(std::string_view path_text) const {
+    const std::uint64_t h = std::hash<std::string_view>()(path_text);
+    const Key key{path_text, static_cast<std::uint32_t>(h ^ (h >> 32))};
+#if defined(__GNUC__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[key.tag & (slots_.size() - 1)]);
+#endif
+    return key;
+}
+
+std::size_t FileInfos::slot_for(const Key& key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key.tag & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) return i;
+        const auto position = static_cast<std::size_t>(slot & 0xffffffffu) - 1;
+        if (static_cast<std::uint32_t>(slot >> 32) == key.tag && text_of(records_[position]) == key.path_text) return i;
+    }
+}
+
+// At most 5/8 of the slots are used, so that a search ends after a few slots. The slots keep a
+// part of each path's hash, which also places them again when the table grows.
+void FileInfos::grow_index() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0) continue;
+        std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+std::optional<std::size_t> FileInfos::position(std::string_view path_text) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::uint64_t slot = slots_[slot_for(key(path_text))];
+    if (slot == 0) return std::nullopt;
+    return static_cast<std::size_t>(slot & 0xffffffffu) - 1;
+}
+
+bool FileInfos::add_new(const Key& key, const FileInfo& info) {
+    if ((records_.size() + 1) * 8 > slots_.size() * 5) grow_index();
+    const std::size_t slot = slot_for(key);
+    if (slots_[slot] != 0) return false;
+    records_.push_back(make_record(key.path_text, info));
+    slots_[slot] = (static_cast<std::uint64_t>(key.tag) << 32) | static_cast<std::uint64_t>(records_.size());
+    return true;
+}
+
+void FileInfos::insert_or_assign(const RelPath& path, const FileInfo& info) {
+    const std::string text = path.str();
+    if (const auto at = position(text))
+        set_value(records_[*at], info);
+    else
+        add_new(text, info);
+}
+
+void FileInfos::insert_or_assign(const Entry& entry) {
+    if (const auto at = position(entry.path))
+        set_value(records_[*at], entry.info);
+    else
+        add_new(entry.path, entry.info);
+}
+
+std::optional<FileInfo> FileInfos::find(const RelPath& path) const {
+    const auto at = position(path.str());
+    if (!at) return std::nullopt;
+    return (*this)[*at].info;
+}
+
+FileInfos::Entry FileInfos::operator[](std::size_t position) const {
+    const Record& record = records_[position];
+    Entry entry{text_of(record), {}};
+    entry.info.size = record.size;
+    entry.info.hash = record.hash_is_text ? odd_hashes_[record.digest] : digest_text(record.digest);
+    const bool naive = record.utc_offset == NAIVE_TIME;
+    entry.info.mtime = platform::DateTime::from_unix_microseconds(record.mtime_us, naive ? 0 : record.utc_offset);
+    if (naive) entry.info.mtime.utc_offset_seconds.reset();
+    return entry;
+}
+
+bool operator==(const FileInfos& a, const FileInfos& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 GetFileInfo::GetFileInfo() : utc_offset_seconds_(current_local_utc_offset()) {}

@@ -12,6 +12,9 @@
 #include "Core/class_name.hpp"
 #include "Platform/Json/json_reader.hpp"
 #include "Platform/Json/json_writer.hpp"
+#include "Platform/Json/pull_reader.hpp"
+#include "kelomanager/iso_datetime.hpp"
+#include "kelomanager/manifest_plain_reader.hpp"
 
 namespace kelomanager {
 namespace fs = std::filesystem;
@@ -34,103 +37,6 @@ RelPath structure_rel_path(const Value& value) {
 
 Value unstructure_rel_path(const RelPath& path) { return Value(path.str()); }
 
-namespace {
-
-class IsoReader {
-public:
-    explicit IsoReader(std::string_view text) : text_(text) {}
-
-    bool at_end() const { return pos_ == text_.size(); }
-    bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
-    bool peek_digit() const { return pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; }
-    bool take(char c) {
-        if (!peek(c)) return false;
-        ++pos_;
-        return true;
-    }
-    void skip() { ++pos_; }
-    /// Exactly `n` digits.
-    int number(std::size_t n) {
-        if (pos_ + n > text_.size()) throw std::invalid_argument("short");
-        int v = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = text_[pos_ + i];
-            if (c < '0' || c > '9') throw std::invalid_argument("digit");
-            v = v * 10 + (c - '0');
-        }
-        pos_ += n;
-        return v;
-    }
-    /// One or more digits as microseconds (cut after six digits).
-    int fraction() {
-        if (!peek_digit()) throw std::invalid_argument("fraction");
-        int us = 0, digits = 0;
-        while (peek_digit()) {
-            if (digits < 6) {
-                us = us * 10 + (text_[pos_] - '0');
-                ++digits;
-            }
-            ++pos_;
-        }
-        for (; digits < 6; ++digits) us *= 10;
-        return us;
-    }
-    std::size_t pos() const { return pos_; }
-    std::size_t size() const { return text_.size(); }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && is_leap(y) ? 29 : DAYS[m - 1];
-}
-
-DateTime parse_iso(std::string_view text) {
-    IsoReader r(text);
-    DateTime t;
-    t.year = r.number(4);
-    if (r.take('-')) {
-        t.month = r.number(2);
-        if (!r.take('-')) throw std::invalid_argument("date");
-        t.day = r.number(2);
-    } else {
-        t.month = r.number(2);
-        t.day = r.number(2);
-    }
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month))
-        throw std::invalid_argument("date out of range");
-    if (r.at_end()) return t;
-    r.skip();  // any one separator character
-    t.hour = r.number(2);
-    const bool extended = r.take(':');
-    t.minute = r.number(2);
-    if (extended ? r.take(':') : r.peek_digit()) {
-        t.second = r.number(2);
-        if (r.take('.') || r.take(',')) t.microsecond = r.fraction();
-    }
-    if (t.hour > 23 || t.minute > 59 || t.second > 59) throw std::invalid_argument("time out of range");
-    if (r.take('Z')) {
-        t.utc_offset_seconds = 0;
-    } else if (r.peek('+') || r.peek('-')) {
-        const int sign = r.peek('-') ? -1 : 1;
-        r.skip();
-        const int hours = r.number(2);
-        int minutes = 0;
-        if (r.take(':') || r.peek_digit()) minutes = r.number(2);
-        if (hours > 23 || minutes > 59) throw std::invalid_argument("offset out of range");
-        t.utc_offset_seconds = sign * (hours * 3600 + minutes * 60);
-    }
-    if (!r.at_end()) throw std::invalid_argument("trailing text");
-    return t;
-}
-
-}  // namespace
-
 DateTime structure_datetime_from_iso(const Value& value) {
     const auto fail = [&] {
         return std::invalid_argument("Cannot parse " + core::class_name(value) + " (=" + value.repr() +
@@ -138,11 +44,8 @@ DateTime structure_datetime_from_iso(const Value& value) {
     };
     if (value.is_date_time()) return value.as_date_time();
     if (!value.is_text()) throw fail();
-    try {
-        return parse_iso(value.as_text());
-    } catch (const std::invalid_argument&) {
-        throw fail();
-    }
+    if (const auto when = parse_iso_datetime(value.as_text())) return *when;
+    throw fail();
 }
 
 Value unstructure_datetime_as_iso(const DateTime& when) { return Value(when.str()); }
@@ -164,6 +67,24 @@ std::optional<char32_t> first_control_character(std::string_view text) {
     }
     return std::nullopt;
 }
+
+}  // namespace
+
+// The operating system reads a name only up to a NUL, so "a.txt\0x" would be checked and written
+// as "a.txt"; other control characters are no part of a file name either.
+RelPath structure_manifest_path(const Value& value) {
+    RelPath path = structure_rel_path(value);
+    if (path.empty()) throw std::invalid_argument("an empty path names no file");
+    for (const auto& part : path.components()) {
+        if (part == "..") throw std::invalid_argument("the path " + path.repr() + " leaves its directory through '..'");
+        if (const auto c = first_control_character(part))
+            throw std::invalid_argument("the path " + path.repr() + " holds the control character " +
+                                        fmt::format("U+{:04X}", static_cast<std::uint32_t>(*c)));
+    }
+    return path;
+}
+
+namespace {
 
 class Structurer {
 public:
@@ -255,7 +176,7 @@ public:
             const std::string here = "binaries[" + key.repr() + "]";
             std::optional<RelPath> path;
             try {
-                path = manifest_path(key);
+                path = structure_manifest_path(key);
             } catch (const std::invalid_argument& e) {
                 fail(here, e.what());
             }
@@ -283,23 +204,6 @@ public:
         return infos;
     }
 
-    /// A path that names a file below the manifest's directory, by a name every platform's
-    /// file system takes as it is written.
-    static RelPath manifest_path(const Value& key) {
-        RelPath path = structure_rel_path(key);
-        if (path.empty()) throw std::invalid_argument("an empty path names no file");
-        for (const auto& part : path.components()) {
-            if (part == "..")
-                throw std::invalid_argument("the path " + path.repr() + " leaves its directory through '..'");
-            // The operating system reads a name only up to a NUL, so "a.txt\0x" would be checked
-            // and written as "a.txt"; other control characters are no part of a file name either.
-            if (const auto c = first_control_character(part))
-                throw std::invalid_argument("the path " + path.repr() + " holds the control character " +
-                                            fmt::format("U+{:04X}", static_cast<std::uint32_t>(*c)));
-        }
-        return path;
-    }
-
 private:
     std::string record_;
     std::vector<std::string> problems_;
@@ -314,7 +218,7 @@ Value binaries_value(const FileInfos& infos) {
     entries.reserve(infos.size());
     for (const auto& [path, info] : infos)
         entries.emplace_back(
-            unstructure_rel_path(path),
+            Value(std::string(path)),
             Mapping{{"size", info.size}, {"hash", info.hash}, {"mtime", unstructure_datetime_as_iso(info.mtime)}});
     return Mapping(std::move(entries));
 }
@@ -343,7 +247,7 @@ ArchiveManifest structure<ArchiveManifest>(const Value& value) {
             s.object(value, "", {"app_name", "app_version", "archive_file", "archive_type", "binaries"})) {
         manifest.app_name = s.field<std::string>(*m, "", "app_name", Structurer::text);
         manifest.app_version = s.app_version(*m, "");
-        manifest.archive_file = s.field<RelPath>(*m, "", "archive_file", Structurer::manifest_path);
+        manifest.archive_file = s.field<RelPath>(*m, "", "archive_file", structure_manifest_path);
         manifest.archive_type = s.field<std::optional<ArchiveType>>(*m, "", "archive_type", [](const Value& v) {
             if (v.is_null()) return std::optional<ArchiveType>();
             if (v.is_text() && v.as_text() == "lzma") return std::optional(ArchiveType::Lzma);
@@ -403,18 +307,38 @@ void write_file_text(const fs::path& path, const std::string& text) {
 std::string to_json(const ArchiveManifest& manifest) { return json_text(unstructure(manifest)); }
 std::string to_json(const InstallerManifest& manifest) { return json_text(unstructure(manifest)); }
 
+// Manifests are read twice at most: first in their plain form straight into the records, which
+// holds no tree of values and takes any size; a text of any other form, or one that does not
+// match its record, is then read again through a tree of values, which takes every form and
+// names every problem.
 template <class Manifest>
 Manifest from_json(std::string_view text) {
+    platform::json::PullReader reader(text);
+    if (auto manifest = read_plain_manifest<Manifest>(reader)) return std::move(*manifest);
     return structure<Manifest>(platform::json::parse(text));
 }
 
 template <class Manifest>
 Manifest read_manifest_file(const fs::path& path) {
-    const std::string text = read_file_text(path);
     // The same errors, naming the file they come from.
     const std::string where = "Invalid manifest file " + core::filetools::path_to_utf8(path) + ": ";
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw fs::filesystem_error("Cannot read manifest file", path,
+                                       std::error_code(errno, std::generic_category()));
+        platform::json::PullReader reader([&](char* buffer, std::size_t size) {
+            in.read(buffer, static_cast<std::streamsize>(size));
+            if (in.bad())
+                throw fs::filesystem_error("Cannot read manifest file", path,
+                                           std::make_error_code(std::errc::io_error));
+            return static_cast<std::size_t>(in.gcount());
+        });
+        if (auto manifest = read_plain_manifest<Manifest>(reader)) return std::move(*manifest);
+    }
+    const std::string text = read_file_text(path);
     try {
-        return from_json<Manifest>(text);
+        return structure<Manifest>(platform::json::parse(text));
     } catch (const platform::json::ParseError& e) {
         throw platform::json::ParseError(where + e.what(), e.line(), e.column());
     } catch (const ManifestError& e) {

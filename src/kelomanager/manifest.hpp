@@ -63,6 +63,10 @@ public:
 /// A relative path from its text ("/" and "\" both separate). Throws std::invalid_argument for a
 /// value that is not a text or a path with a drive or a root.
 core::filetools::RelPath structure_rel_path(const platform::Value& value);
+/// A path that names a file below the manifest's directory by a plain name that every
+/// platform's file system takes as it is written: `structure_rel_path`, and no "..", no control
+/// character (NUL included), not empty. Throws std::invalid_argument with the mismatch.
+core::filetools::RelPath structure_manifest_path(const platform::Value& value);
 /// The path's components joined by "/".
 platform::Value unstructure_rel_path(const core::filetools::RelPath& path);
 /// An ISO 8601 date-time: YYYY-MM-DD or YYYYMMDD, one separator character, HH:MM, HH:MM:SS or

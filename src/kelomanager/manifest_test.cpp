@@ -6,6 +6,7 @@
 #include "Core/FileTools/path_text.hpp"
 #include "Platform/Json/json_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
+#include "kelomanager/manifest_plain_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelomanager {
@@ -53,8 +54,8 @@ TEST(Manifest, ArchiveManifestReadsAndWritesBackTheSameText) {
     EXPECT_EQ(manifest.archive_file.str(), "Ostrel.tar.xz");
     EXPECT_EQ(manifest.archive_type, ArchiveType::Lzma);
     ASSERT_EQ(manifest.binaries.size(), 2u);
-    const auto& [first_path, first] = *manifest.binaries.begin();
-    EXPECT_EQ(first_path.str(), "bin/ostrel.exe");
+    const auto [first_path, first] = manifest.binaries[0];
+    EXPECT_EQ(first_path, "bin/ostrel.exe");
     EXPECT_EQ(first, (FileInfo{1234, "0123456789abcdef", dt(2024, 11, 5, 13, 45, 12, 123456, 3600)}));
     EXPECT_EQ(to_json(manifest), ARCHIVE_MANIFEST_TEXT);
 }
@@ -85,8 +86,8 @@ TEST(Manifest, BackslashKeysAreTheSamePathAndLastDuplicateWins) {
     EXPECT_EQ(manifest.archive_file.str(), "a/b.tar.xz");
     EXPECT_EQ(manifest.app_version.full(), "1.0");
     ASSERT_EQ(manifest.binaries.size(), 2u);
-    EXPECT_EQ(manifest.binaries.begin()->first.str(), "dir/f.dll") << "keeps its first place";
-    EXPECT_EQ(manifest.binaries.begin()->second.size, 3);
+    EXPECT_EQ(manifest.binaries[0].path, "dir/f.dll") << "keeps its first place";
+    EXPECT_EQ(manifest.binaries[0].info.size, 3);
     EXPECT_THAT(to_json(manifest), HasSubstr(R"("dir/f.dll": {)"));
 }
 
@@ -174,6 +175,104 @@ TEST(Manifest, UnsafePathsAndSizesAreMismatches) {
             EXPECT_THAT(e.what(), HasSubstr(c.problem));
         }
     }
+}
+
+// The record of a reading, or its error, as one text to compare.
+template <class Manifest, class Read>
+std::string outcome(Read read) {
+    try {
+        return to_json(Manifest(read()));
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// Manifests are read in their plain form straight into the records, and otherwise through a
+// tree of values; both give the same record, or the same error, for every text.
+TEST(Manifest, PlainAndGeneralReadersAgree) {
+    const std::string file = R"({"size": 1, "hash": "0123456789abcdef", "mtime": "2024-01-01 00:00:00+01:00"})";
+    struct Case {
+        std::string text;
+        bool plain;  // read by the plain reader
+    };
+    const Case cases[] = {
+        {ARCHIVE_MANIFEST_TEXT, true},
+        {manifest_with("d/a.tar.xz", R"("a\\b": )" + file + R"(, "./c//d/": )" + file), true},
+        {manifest_with("a.tar.xz", R"("\u00e9t\u00e9/\ud83d\ude00": )" + file), true},
+        {manifest_with("a.tar.xz", entry("zero", "-0")), true},
+        {manifest_with("a.tar.xz", ""), true},
+        {"\xEF\xBB\xBF" + manifest_with("a.tar.xz", entry("f")) + " \n", true},
+        {R"({"parent_app": "p", "app_version": {"patch": "b2", "minor": 2, "major": 1}, "binaries": {}})", true},
+        {manifest_with("a.tar.xz", entry("a") + ", " + entry("a", "2")), false},
+        {manifest_with("a.tar.xz", entry("a/b") + ", " + entry(R"(a\\b)", "2")), false},
+        {manifest_with("a.tar.xz", entry("f", "1.0")), false},
+        {manifest_with("a.tar.xz", entry("f", "\"1\"")), false},
+        {manifest_with("a.tar.xz", entry("f", "-1")), false},
+        {manifest_with("a.tar.xz", entry("f", "true")), false},
+        {manifest_with("a.tar.xz", entry("../f")), false},
+        {manifest_with("a.tar.xz", entry("C:f")), false},
+        {manifest_with("a.tar.xz", R"("f": {"size": 1, "hash": "a", "mtime": "2024-01-01", "mtime": "2024-01-02"})"),
+         false},
+        {manifest_with("a.tar.xz", R"("f": {"size": 1, "hash": "a"})"), false},
+        {manifest_with("a.tar.xz", R"("f": {"size": 1, "hash": "a", "mtime": "yesterday"})"), false},
+        {manifest_with("a.tar.xz", R"("f": [1])"), false},
+        {manifest_with("a.tar.xz", entry("f")) + " {}", false},
+        {R"({"app_name": "x", "app_version": {"major": 1, "minor": 0, "patch": null}, "archive_file": "a",
+            "archive_type": "zip", "binaries": {}})",
+         false},
+        {R"({"app_name": "x", "app_version": {"major": 1, "minor": 0}, "archive_file": "a", "archive_type": null,
+            "binaries": {}})",
+         false},
+        {"{", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const bool archive : {true, false}) {
+            const auto general = archive ? outcome<ArchiveManifest>([&] {
+                return structure<ArchiveManifest>(platform::json::parse(c.text));
+            })
+                                         : outcome<InstallerManifest>([&] {
+                                               return structure<InstallerManifest>(platform::json::parse(c.text));
+                                           });
+            const auto either = archive
+                                    ? outcome<ArchiveManifest>([&] { return from_json<ArchiveManifest>(c.text); })
+                                    : outcome<InstallerManifest>([&] { return from_json<InstallerManifest>(c.text); });
+            EXPECT_EQ(either, general);
+            platform::json::PullReader reader{std::string_view(c.text)};
+            if (archive) {
+                const auto plain = read_plain_manifest<ArchiveManifest>(reader);
+                if (plain) {
+                    EXPECT_EQ(to_json(*plain), general);
+                }
+                if (c.text.find("parent_app") == std::string::npos) {
+                    EXPECT_EQ(plain.has_value(), c.plain);
+                }
+            } else if (const auto plain = read_plain_manifest<InstallerManifest>(reader)) {
+                EXPECT_EQ(to_json(*plain), general);
+            }
+        }
+    }
+}
+
+// A path in its plain form is its own text form, so the plain reader takes it without parsing.
+TEST(Manifest, PlainPathsAreTheirOwnTextForm) {
+    for (const char* plain : {"a", "a/b.c", "...", ".a/..b/c..", "\xc3\xa9/\xc2\xa0x", "ab:c"})
+        EXPECT_TRUE(is_plain_manifest_path(plain) && structure_manifest_path(Value(plain)).str() == plain) << plain;
+    for (const char* other :
+         {"", ".", "..", "a/./b", "a/../b", "a//b", "/a", "a/", "a\\b", "C:a", "a:b", "a\x01", "\xc2\x85", "a\x7f"})
+        EXPECT_FALSE(is_plain_manifest_path(other)) << other;
+}
+
+// A file larger than the reader's pieces, read straight from the disk.
+TEST(Manifest, LargeFileIsReadInPieces) {
+    const ::test_support::TempDir dir;
+    ArchiveManifest manifest = from_json<ArchiveManifest>(ARCHIVE_MANIFEST_TEXT);
+    for (int i = 0; i < 20000; ++i)
+        manifest.binaries.insert_or_assign(RelPath("dir" + std::to_string(i % 50) + "/f\xc3\xa9" + std::to_string(i)),
+                                           {i, "0123456789abcdef", dt(2024, 11, 5, 13, 45, 12, i, 3600)});
+    write_manifest_file(dir.path() / "manifest.json", manifest);
+    ASSERT_GT(std::filesystem::file_size(dir.path() / "manifest.json"), 2u << 20);
+    EXPECT_EQ(read_manifest_file<ArchiveManifest>(dir.path() / "manifest.json"), manifest);
 }
 
 TEST(Manifest, DateTimeForms) {

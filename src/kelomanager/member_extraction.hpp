@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "kelomanager/safe_disk_writer.hpp"
 
 namespace kelomanager {
 
 class ArchiveReader;
+class FileInfos;
 
 /// Called once for each wanted name: `error` is empty when the member was written.
 using MemberDone = std::function<void(const std::string& name, const std::string& error)>;
@@ -26,6 +29,14 @@ using MemberBeforeRename = std::function<void(const std::string& name, const std
 void extract_members(ArchiveReader& reader, SafeDiskWriter& writer,
                      std::unordered_map<std::string, ExpectedContent> wanted, const MemberBeforeRename& before_rename,
                      const MemberDone& done);
+
+/// The same with the entries of `wanted`: each member must have its entry's size and digest,
+/// and gets its modification time before it takes its name. Needs no memory beyond a bit per
+/// entry, as the entries are found through the map's own index. `written`, when given, must
+/// hold a place per entry, and receives the fingerprint of the identity of each file written
+/// (`core::filetools::fingerprint`; 0 stands for none).
+void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, const FileInfos& wanted, const MemberDone& done,
+                     std::span<std::uint64_t> written = {});
 
 /// Writes every member of `reader` (directories and regular files; other kinds are refused;
 /// the root directory "." is skipped) through `writer`, then sets the directories' times.

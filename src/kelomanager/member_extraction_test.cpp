@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "Core/FileTools/file_times.hpp"
 #include "Core/digest.hpp"
 #include "Core/errors.hpp"
 #include "Core/interrupt.hpp"
@@ -84,6 +85,39 @@ TEST(ExtractMembers, WritesOnlyTheWantedMembersAndReportsEachOnce) {
     EXPECT_THAT(results.at("nope.txt"), HasSubstr("Not found in"));
     EXPECT_THAT(testing::list_tree(dest), ElementsAre("a.txt", "sub/", "sub/c.txt", "sub/deeper/", "sub/deeper/d.txt"));
     EXPECT_EQ(testing::read_text(dest / "sub/deeper/d.txt"), "delta");
+}
+
+// The manifest's own entries as the wanted set: sizes and digests checked, times set before the
+// name is taken, every entry reported once, in manifest order for those the archive lacks.
+TEST(ExtractMembers, EntriesOfAManifestAreWrittenWithTheirTimes) {
+    const TempDir tmp;
+    testing::write_archive(tmp / "a.tar.xz", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"sub/c.txt", "gamma"}});
+    const auto at = [](std::int64_t us) { return platform::DateTime::from_unix_microseconds(us, 3600); };
+    const FileInfos wanted{{core::filetools::RelPath("sub/b.txt"), {4, xxh64("beta"), at(1500000000123456)}},
+                           {core::filetools::RelPath("z/missing.txt"), {1, xxh64("z"), at(0)}},
+                           {core::filetools::RelPath("a.txt"), {5, xxh64("alpha"), at(-1000000)}},
+                           {core::filetools::RelPath("sub/c.txt"), {5, xxh64("other"), at(0)}},
+                           {core::filetools::RelPath("y/missing.txt"), {1, xxh64("y"), at(0)}}};
+    const fs::path dest = tmp / "dest";
+    std::vector<std::pair<std::string, std::string>> results;
+    {
+        ArchiveReader reader = ArchiveReader::open_tar_xz(tmp / "a.tar.xz");
+        SafeDiskWriter writer(dest, false, SafeDiskWriter::Leftovers::remove);
+        extract_members(reader, writer, wanted,
+                        [&](const std::string& name, const std::string& error) { results.emplace_back(name, error); });
+    }
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0], (std::pair<std::string, std::string>{"a.txt", ""}));
+    EXPECT_EQ(results[1], (std::pair<std::string, std::string>{"sub/b.txt", ""}));
+    EXPECT_EQ(results[2].first, "sub/c.txt");
+    EXPECT_THAT(results[2].second, HasSubstr("Expected digest"));
+    EXPECT_EQ(results[3].first, "z/missing.txt");
+    EXPECT_THAT(results[3].second, HasSubstr("Not found in"));
+    EXPECT_EQ(results[4].first, "y/missing.txt");
+    EXPECT_EQ(core::filetools::get_file_utc_mtime(dest / "sub/b.txt").to_unix_microseconds(), 1500000000123456);
+    EXPECT_EQ(core::filetools::get_file_utc_mtime(dest / "a.txt").to_unix_microseconds(), -1000000);
+    EXPECT_FALSE(fs::exists(dest / "sub/c.txt"));
+    EXPECT_TRUE(temporary_files(dest).empty());
 }
 
 // Names that the Windows ANSI code page of the test machine can also spell: the tar writer that

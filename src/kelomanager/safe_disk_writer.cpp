@@ -10,8 +10,8 @@
 #include <random>
 #include <system_error>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/file_times.hpp"
-#include "Core/FileTools/make_dirs_below.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/replace_file.hpp"
@@ -20,6 +20,7 @@
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/destination_lock.hpp"
 #include "kelomanager/file_info.hpp"
+#include "kelomanager/local_time.hpp"
 
 namespace kelomanager {
 namespace fs = std::filesystem;
@@ -71,6 +72,14 @@ std::string size_mismatch(std::uint64_t expected, std::uint64_t found) {
     return fmt::format("Expected {} bytes, found {}", expected, found);
 }
 
+void close_written(core::filetools::NewFile& file) {
+    try {
+        file.close();
+    } catch (const fs::filesystem_error& e) {
+        throw MemberWriteError("Write failed: " + reason(e.code()));
+    }
+}
+
 }  // namespace
 
 bool SafeDiskWriter::is_temp_name(std::string_view filename) {
@@ -78,7 +87,11 @@ bool SafeDiskWriter::is_temp_name(std::string_view filename) {
 }
 
 SafeDiskWriter::SafeDiskWriter(fs::path dest, bool restore_times, Leftovers leftovers)
-    : dest_(std::move(dest)), restore_times_(restore_times), leftovers_(leftovers), run_id_(random_run_id()) {
+    : dest_(std::move(dest)),
+      restore_times_(restore_times),
+      leftovers_(leftovers),
+      run_id_(random_run_id()),
+      dirs_(dest_, core::filetools::DirCursor::Missing::make) {
     fs::create_directories(dest_);
 }
 
@@ -93,31 +106,34 @@ void SafeDiskWriter::remove_leftovers(const fs::path& dir) {
     }
 }
 
-fs::path SafeDiskWriter::prepare_directory(const std::vector<std::string>& parts) {
-    // Every component is looked at again for each member: a link put in meanwhile is replaced.
+const core::filetools::DirHandle& SafeDiskWriter::prepare_directory(const std::vector<std::string>& parts) {
+    // Each directory is made or opened once, component by component and never through a link,
+    // and stays open while the members stay in it: files are then made and renamed through
+    // it, so that a link put on the way meanwhile changes nothing.
+    const std::vector<std::string_view> components(parts.begin(), parts.end());
+    const core::filetools::DirHandle* dir = nullptr;
     try {
-        core::filetools::make_dirs_below(dest_, parts);
+        dir = dirs_.enter(components);
     } catch (const fs::filesystem_error& e) {
         throw MemberWriteError("Cannot create directory " + core::filetools::path_to_utf8(e.path1()) + ": " +
                                reason(e.code()));
     }
-    fs::path dir = dest_;
-    std::string key;
-    for (const auto& part : parts) {
-        dir /= core::filetools::utf8_to_path(part);
-        key += part + "/";
+    if (leftovers_ == Leftovers::remove) {
+        std::string key;
+        for (const auto& part : parts) key += part + "/";
+        if (swept_.insert(key).second) remove_leftovers(dir->path());
     }
-    if (leftovers_ == Leftovers::remove && swept_.insert(key).second) remove_leftovers(dir);
-    return dir;
+    return *dir;
 }
 
-fs::path SafeDiskWriter::next_temp_path(const fs::path& dir) {
+std::string SafeDiskWriter::next_temp_name() {
     // Short, whatever the length of the final name, so that every name the system allows can be written.
-    return dir / ("." + run_id_ + "." + std::to_string(temp_count_++) + std::string(TEMP_SUFFIX));
+    return "." + run_id_ + "." + std::to_string(temp_count_++) + std::string(TEMP_SUFFIX);
 }
 
 std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* entry, const std::string& name,
                                           const ExpectedContent* expected, const BeforeRename& before_rename) {
+    last_written_.reset();
     std::vector<std::string> parts = split_name(name);
     if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr)
         throw MemberWriteError("Not a regular file in the archive");
@@ -128,15 +144,29 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
                                            archive_entry_size(entry)));
     const std::string filename = parts.back();
     parts.pop_back();
-    const fs::path dir = prepare_directory(parts);
-    const fs::path final_path = dir / core::filetools::utf8_to_path(filename);
+    const core::filetools::DirHandle& dir = prepare_directory(parts);
 
     const unsigned mode = static_cast<unsigned>(archive_entry_perm(entry) & 0777);
     std::optional<core::filetools::NewFile> file;
+    // A name that nothing has yet is written in place: there is no file to keep whole meanwhile,
+    // and a rename costs as much again as making the file. Any failure removes it; only a killed
+    // run can leave it part-written, and the next run's check finds it by its size or digest. A
+    // name that something has is replaced through a temporary name. (A caller that looks at
+    // the temporary file before the rename gets one always.)
+    bool in_place = false;
+    if (!before_rename) {
+        try {
+            file.emplace(dir, filename, mode ? mode : 0644);
+            in_place = true;
+        } catch (const fs::filesystem_error&) {
+            // Taken, or not to be made there: the temporary name below says why when it fails too.
+        }
+    }
+    const std::string temp_name = in_place ? std::string() : next_temp_name();
     try {
-        file.emplace(next_temp_path(dir), mode ? mode : 0644);
+        if (!file) file.emplace(dir, temp_name, mode ? mode : 0644);
     } catch (const fs::filesystem_error& e) {
-        throw MemberWriteError("Cannot create a temporary file in " + core::filetools::path_to_utf8(dir) + ": " +
+        throw MemberWriteError("Cannot create a temporary file in " + core::filetools::path_to_utf8(dir.path()) + ": " +
                                reason(e.code()));
     }
     const auto digest = expected ? core::new_digest(HASH_ALGORITHM) : nullptr;
@@ -169,18 +199,33 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
         if (found != expected->digest)
             throw MemberWriteError("Expected digest " + expected->digest + ", found " + found);
     }
+    // The time is set through the open file and read back from it: a time the file system
+    // cannot keep fails the member.
     try {
-        if (restore_times_ && archive_entry_mtime_is_set(entry))
+        if (expected && expected->mtime) {
+            const std::int64_t us = instant_of(*expected->mtime);
+            const std::int64_t seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+            file->set_mtime(seconds, static_cast<std::uint32_t>((us - seconds * 1000000) * 1000));
+        } else if (restore_times_ && archive_entry_mtime_is_set(entry)) {
             file->set_mtime(archive_entry_mtime(entry), static_cast<std::uint32_t>(archive_entry_mtime_nsec(entry)));
-        file->close();
+        }
+    } catch (const std::out_of_range& e) {
+        throw MemberWriteError(std::string("Cannot set the modification time: ") + e.what());
     } catch (const fs::filesystem_error& e) {
-        throw MemberWriteError("Write failed: " + reason(e.code()));
+        throw MemberWriteError(e.what());
     }
-    if (before_rename) before_rename(file->path());
+    close_written(*file);
+    if (in_place) {
+        file->keep();
+        last_written_ = file->identity();
+        return written;
+    }
     std::error_code ec;
-    core::filetools::replace_file(file->path(), final_path, ec);
+    if (before_rename) before_rename(file->path());
+    core::filetools::replace_file(dir, temp_name, filename, ec);
     if (ec) throw MemberWriteError("Cannot move the temporary file into place: " + reason(ec));
     file->keep();
+    last_written_ = file->identity();
     return written;
 }
 

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "Core/FileTools/dir_cursor.hpp"
+#include "Platform/Value/date_time.hpp"
 
 struct archive_entry;
 
@@ -27,6 +31,9 @@ public:
 struct ExpectedContent {
     std::uint64_t size = 0;
     std::string digest;  ///< the HASH_ALGORITHM digest in lowercase hexadecimal
+    /// The modification time the file gets (a naive time is a local time of this machine);
+    /// one the destination cannot keep fails the member.
+    std::optional<platform::DateTime> mtime{};
 };
 
 /// Writes members below a destination directory: only plain relative names, never through a
@@ -35,7 +42,8 @@ struct ExpectedContent {
 /// exclusively and unique to this writer, and renamed to its final name only when every write,
 /// the close and the checks succeeded; on any failure, a user break included, the temporary
 /// file is removed and the final name keeps what it had. Paths are used as given: the working
-/// directory is neither needed nor changed.
+/// directory is neither needed nor changed. Directories are opened once and kept open while the
+/// members stay in them, and files are made, timed and renamed through them.
 class SafeDiskWriter {
 public:
     /// Suffix of the temporary names; a file of this form (beginning with ".") is taken for a
@@ -63,6 +71,9 @@ public:
     /// data cannot be read, core::UserBreak on a user break.
     std::uintmax_t write_file(ArchiveReader& reader, archive_entry* entry, const std::string& name,
                               const ExpectedContent* expected = nullptr, const BeforeRename& before_rename = {});
+    /// The identity of the file the last successful write_file() put in place, where its time
+    /// was set and the system gives one: the final check knows the file by it.
+    const std::optional<core::filetools::FileIdentity>& last_written() const { return last_written_; }
     /// Makes the directory `name` (relative); with `restore_times`, its time is set by finish().
     void write_directory(archive_entry* entry, const std::string& name);
     /// Gives the directories of write_directory their archive times, deepest first, after
@@ -80,15 +91,17 @@ private:
         std::int64_t seconds;
         std::uint32_t nanoseconds;
     };
-    std::filesystem::path prepare_directory(const std::vector<std::string>& parts);
+    const core::filetools::DirHandle& prepare_directory(const std::vector<std::string>& parts);
     void remove_leftovers(const std::filesystem::path& dir);
-    std::filesystem::path next_temp_path(const std::filesystem::path& dir);
+    std::string next_temp_name();
 
     std::filesystem::path dest_;
     bool restore_times_;
     Leftovers leftovers_;
     std::string run_id_;
     std::uint64_t temp_count_ = 0;
+    core::filetools::DirCursor dirs_;
+    std::optional<core::filetools::FileIdentity> last_written_;
     std::unordered_set<std::string> swept_;  // directories already cleared of leftovers
     std::vector<DirTime> dir_times_;
 };

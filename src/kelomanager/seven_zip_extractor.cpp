@@ -34,7 +34,7 @@ void extract_7z(const fs::path& archive_path, const fs::path& dest, const Update
     // expects and that was not written is listed.
     const auto fail_unwritten = [&](const std::string& error) {
         for (const auto& [path, info] : expected)
-            if (!reported.contains(path.str())) fail(path.str(), error);
+            if (!reported.contains(std::string(path))) fail(std::string(path), error);
     };
     listener(ExtractEvent::PrepareStart);
     std::optional<SafeDiskWriter> writer;

@@ -53,17 +53,15 @@ std::vector<std::pair<std::string, std::string>> read_members(kelomanager::Archi
 void expect_archive_matches(const kelomanager::ArchiveManifest& manifest, const fs::path& tree,
                             std::vector<std::pair<std::string, std::string>> members, bool ordered = true) {
     ASSERT_EQ(members.size(), manifest.binaries.size());
-    std::vector<std::pair<core::filetools::RelPath, kelomanager::FileInfo>> entries(manifest.binaries.begin(),
-                                                                                    manifest.binaries.end());
+    std::vector<kelomanager::FileInfos::Entry> entries(manifest.binaries.begin(), manifest.binaries.end());
     if (!ordered) {
         std::sort(members.begin(), members.end());
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.first.str() < b.first.str(); });
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     }
     std::size_t i = 0;
     for (const auto& [path, info] : entries) {
-        EXPECT_EQ(members[i].first, path.str()) << "archive order is manifest order";
-        EXPECT_EQ(members[i].second, kelomanager::testing::read_text(tree / path)) << path.str();
+        EXPECT_EQ(members[i].first, path) << "archive order is manifest order";
+        EXPECT_EQ(members[i].second, kelomanager::testing::read_text(tree / core::filetools::RelPath(path))) << path;
         EXPECT_EQ(info.size, static_cast<std::int64_t>(members[i].second.size()));
         ++i;
     }
@@ -87,9 +85,10 @@ TEST(Kelopack, TarXzArchiveIsMultiBlockAndMatchesItsManifest) {
     expect_archive_matches(manifest, tmp / "tree",
                            read_members(kelomanager::ArchiveReader::open_tar_xz(tmp / "out/Ostrel.tar.xz")));
 
-    const auto& [first_path, first] = *manifest.binaries.begin();
+    const auto [first_path, first] = manifest.binaries[0];
     EXPECT_EQ(first.mtime.to_unix_microseconds(),
-              core::filetools::get_file_utc_mtime(tmp / "tree" / first_path).to_unix_microseconds());
+              core::filetools::get_file_utc_mtime(tmp / "tree" / core::filetools::RelPath(first_path))
+                  .to_unix_microseconds());
 
     // The outside tools that read the archive: xz lists its blocks, tar its first member.
     KELO_REQUIRE_TOOL("xz");
@@ -99,7 +98,7 @@ TEST(Kelopack, TarXzArchiveIsMultiBlockAndMatchesItsManifest) {
     ASSERT_NE(totals, std::string::npos) << robot;
     EXPECT_GE(std::stoi(robot.substr(robot.find('\t', totals + 7) + 1)), 6) << "several blocks: " << robot;
     EXPECT_EQ(command_output("tar -tJf '" + (tmp / "out/Ostrel.tar.xz").string() + "' | head -1"),
-              first_path.str() + "\n")
+              std::string(first_path) + "\n")
         << "a standard tar reads it";
 }
 

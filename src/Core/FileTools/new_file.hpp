@@ -4,7 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+
+#include "Core/FileTools/dir_handle.hpp"
 
 namespace core::filetools {
 
@@ -18,6 +23,9 @@ public:
     /// Creates `path`; `mode` gives the permission bits on POSIX (the umask applies) and is
     /// ignored on Windows.
     explicit NewFile(std::filesystem::path path, unsigned mode = 0644);
+    /// Creates the entry `name` of `dir` the same way, resolving only that name; `dir` must stay
+    /// open while this object lives.
+    NewFile(const DirHandle& dir, std::string_view name, unsigned mode = 0644);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -25,7 +33,11 @@ public:
     /// Writes all of `data` at the current end of the file.
     void write(std::span<const std::byte> data);
     /// Sets the modification time exactly (`nanoseconds` below 1000000000; Windows keeps
-    /// 100 ns), leaving the access time as it is. Call it after the last write.
+    /// 100 ns), leaving the access time as it is, and reads it back: file systems keep a
+    /// narrower range of times than the call takes (ext4: 1901 to 2446) and clamp one outside
+    /// it without an error, which then fails here (value_too_large); one that keeps coarser
+    /// times (FAT: two seconds) may keep it less than two seconds away. Call it after the last
+    /// write.
     void set_mtime(std::int64_t seconds, std::uint32_t nanoseconds);
     /// Closes the file; a failure to close is a failure to write. Idempotent.
     void close();
@@ -34,11 +46,17 @@ public:
     void keep() { keep_ = true; }
 
     const std::filesystem::path& path() const { return path_; }
+    /// The file's identity as set_mtime() read it back (POSIX systems); nothing before that.
+    const std::optional<FileIdentity>& identity() const { return identity_; }
 
 private:
     std::filesystem::path path_;
     // An int file descriptor on POSIX, a HANDLE on Windows; -1 when closed.
     std::intptr_t handle_ = -1;
+    // The directory's descriptor and the name in it when made in a DirHandle (POSIX).
+    std::intptr_t dir_ = -1;
+    std::string name_;
+    std::optional<FileIdentity> identity_;
     bool keep_ = false;
 };
 

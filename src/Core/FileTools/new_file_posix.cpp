@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/new_file.hpp"
+#include "Platform/Value/date_time.hpp"
 
 namespace core::filetools {
 
@@ -13,22 +16,48 @@ namespace {
 [[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, int error) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
+[[noreturn]] void throw_file_error(const std::string& what, const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// O_NOFOLLOW as well: with O_EXCL a link already fails, this says so for any system.
+constexpr int CREATE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+int create_at(int dir, const char* name, unsigned mode) {
+    int fd = -1;
+    do {
+        fd = ::openat(dir, name, CREATE_FLAGS, static_cast<mode_t>(mode & 07777));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A time for a message; seconds beyond what microseconds count are shown as seconds.
+std::string time_text(std::int64_t seconds, std::int64_t nanoseconds) {
+    if (seconds > 9000000000000 || seconds < -9000000000000) return std::to_string(seconds) + " seconds";
+    return platform::DateTime::from_unix_microseconds(seconds * 1000000 + nanoseconds / 1000, 0).str();
+}
 }  // namespace
 
 NewFile::NewFile(std::filesystem::path path, unsigned mode) : path_(std::move(path)) {
-    // O_NOFOLLOW as well: with O_EXCL a link already fails, this says so for any system.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = -1;
-    do {
-        fd = ::open(path_.c_str(), flags, static_cast<mode_t>(mode & 07777));
-    } while (fd < 0 && errno == EINTR);
+    const int fd = create_at(AT_FDCWD, path_.c_str(), mode);
+    if (fd < 0) throw_file_error("cannot create file", path_, errno);
+    handle_ = fd;
+}
+
+NewFile::NewFile(const DirHandle& dir, std::string_view name, unsigned mode)
+    : path_(dir.path_of(name)), dir_(dir.native()), name_(name) {
+    const int fd = create_at(static_cast<int>(dir_), name_.c_str(), mode);
     if (fd < 0) throw_file_error("cannot create file", path_, errno);
     handle_ = fd;
 }
 
 NewFile::~NewFile() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
-    if (!keep_) ::unlink(path_.c_str());
+    if (keep_) return;
+    if (dir_ >= 0)
+        ::unlinkat(static_cast<int>(dir_), name_.c_str(), 0);
+    else
+        ::unlink(path_.c_str());
 }
 
 void NewFile::write(std::span<const std::byte> data) {
@@ -53,6 +82,19 @@ void NewFile::set_mtime(std::int64_t seconds, std::uint32_t nanoseconds) {
     if (nanoseconds >= 1000000000u || static_cast<std::int64_t>(times[1].tv_sec) != seconds)
         throw_file_error("cannot set file time", path_, EINVAL);
     if (::futimens(static_cast<int>(handle_), times) != 0) throw_file_error("cannot set file time", path_, errno);
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle_), &st) != 0) throw_file_error("cannot read file time", path_, errno);
+    // The difference in seconds, without overflow for any two times of 64-bit seconds.
+    const long double difference = (static_cast<long double>(st.st_mtim.tv_sec) - static_cast<long double>(seconds)) +
+                                   (static_cast<long double>(st.st_mtim.tv_nsec) - nanoseconds) / 1e9L;
+    if (difference >= 2 || difference <= -2)
+        throw_file_error("cannot set the modification time to " + time_text(seconds, nanoseconds) +
+                             ": the file system keeps " +
+                             time_text(static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec),
+                         path_, EOVERFLOW);
+    identity_ =
+        FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 void NewFile::close() {

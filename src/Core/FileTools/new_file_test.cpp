@@ -87,5 +87,26 @@ TEST(NewFileTest, SetsTheModificationTimeExactly) {
     }
 }
 
+// A time is read back after it is set: one the file system cannot keep (ext4 keeps 1901 to 2446,
+// Windows 1601 to 30828) fails instead of leaving another time behind.
+TEST(NewFileTest, ATimeTheFileSystemCannotKeepFails) {
+    ::test_support::TempDir dir;
+    for (const std::int64_t seconds : {std::int64_t{1} << 40, -(std::int64_t{1} << 40)}) {
+        SCOPED_TRACE(seconds);
+        const fs::path path = dir.path() / ("t" + std::to_string(seconds));
+        NewFile f(path);
+        try {
+            f.set_mtime(seconds, 0);
+        } catch (const fs::filesystem_error& e) {
+            // Read back and found another (value_too_large), or refused by the call itself.
+            EXPECT_EQ(e.path1(), path) << e.what();
+            continue;
+        }
+        f.close();
+        f.keep();
+        EXPECT_EQ(detail::read_file_mtime(path).seconds, seconds) << "kept exactly where it did not fail";
+    }
+}
+
 }  // namespace
 }  // namespace core::filetools

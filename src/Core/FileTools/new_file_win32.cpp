@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/filetime_win32.hpp"
 #include "Core/FileTools/new_file.hpp"
 
@@ -28,6 +29,9 @@ NewFile::NewFile(std::filesystem::path path, unsigned /*mode*/) : path_(std::mov
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 
+// Windows resolves the whole path at every call; the directory adds nothing.
+NewFile::NewFile(const DirHandle& dir, std::string_view name, unsigned mode) : NewFile(dir.path_of(name), mode) {}
+
 NewFile::~NewFile() {
     if (handle_ != -1) ::CloseHandle(as_handle(handle_));
     if (!keep_) ::DeleteFileW(path_.c_str());
@@ -49,6 +53,17 @@ void NewFile::set_mtime(std::int64_t seconds, std::uint32_t nanoseconds) {
     if (!mtime) throw_file_error("cannot set file time", path_, ERROR_INVALID_PARAMETER);
     if (!::SetFileTime(as_handle(handle_), nullptr, nullptr, &*mtime))
         throw_file_error("cannot set file time", path_, ::GetLastError());
+    FILETIME kept{};
+    if (!::GetFileTime(as_handle(handle_), nullptr, nullptr, &kept))
+        throw_file_error("cannot read file time", path_, ::GetLastError());
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    // FAT keeps two seconds: 20,000,000 ticks of 100 ns.
+    const std::int64_t difference = ticks(kept) - ticks(*mtime);
+    if (difference >= 20000000 || difference <= -20000000)
+        throw std::filesystem::filesystem_error("cannot set the modification time: the file system keeps another",
+                                                path_, std::make_error_code(std::errc::value_too_large));
 }
 
 void NewFile::close() {

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace core::filetools {
+
+class DirHandle;
 
 /// A byte stream that reads into a caller's buffer.
 class ByteReader {
@@ -34,6 +37,8 @@ public:
     /// find no data available on anything that is not a regular file).
     explicit RawFile(const std::filesystem::path& path, FinalLink links = FinalLink::follow,
                      OpenWait wait = OpenWait::allowed);
+    /// Opens the entry `name` of `dir`, resolving only that name, as with FinalLink::refuse.
+    RawFile(const DirHandle& dir, std::string_view name);
     ~RawFile() override;
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;

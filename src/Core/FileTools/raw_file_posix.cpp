@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <limits>
+#include <string>
 #include <system_error>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/raw_file.hpp"
 
 namespace core::filetools {
@@ -25,6 +27,16 @@ RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait wa
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw_file_error("cannot open file", path);
+    handle_ = fd;
+}
+
+RawFile::RawFile(const DirHandle& dir, std::string_view name) : path_(dir.path_of(name)) {
+    const std::string n(name);
+    int fd = -1;
+    do {
+        fd = ::openat(static_cast<int>(dir.native()), n.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw_file_error("cannot open file", path_);
     handle_ = fd;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/raw_file.hpp"
 
 namespace core::filetools {
@@ -30,6 +31,8 @@ RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait) :
     if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot open file", path);
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
+
+RawFile::RawFile(const DirHandle& dir, std::string_view name) : RawFile(dir.path_of(name), FinalLink::refuse) {}
 
 RawFile::~RawFile() {
     if (handle_ != -1) CloseHandle(as_handle(handle_));

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -224,28 +226,75 @@ bool operator==(const Value& a_value, const Value& b_value) {
 // ---- Mapping ----
 
 Mapping::Mapping(std::initializer_list<Entry> entries) {
+    entries_.reserve(entries.size());
     for (const auto& [k, v] : entries) set(k, v);
 }
 
 Mapping::Mapping(std::vector<Entry> entries) {
+    entries_.reserve(entries.size());
     for (auto& [k, v] : entries) set(std::move(k), std::move(v));
 }
 
-void Mapping::rebuild_index() {
-    if (entries_.size() < INDEX_THRESHOLD) {
-        index_.reset();
-        return;
+namespace {
+
+// The slot's part of a key's hash; the low bits choose the first slot to look at.
+std::uint32_t hash_tag(const Value& key) {
+    const std::uint64_t h = key.hash();
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+constexpr std::uint64_t slot_of(std::uint32_t tag, std::size_t position) {
+    return (static_cast<std::uint64_t>(tag) << 32) | static_cast<std::uint64_t>(position + 1);
+}
+
+}  // namespace
+
+// Called once the entry at `position` is in place.
+void Mapping::index_add(std::size_t position, std::uint32_t tag) {
+    // At most 5/8 full, so that a search ends after a few slots.
+    if (entries_.size() * 8 > slots_.size() * 5) {
+        std::vector<std::uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
     }
-    auto index = std::make_shared<std::unordered_map<Value, std::size_t, ValueHash>>();
-    index->reserve(entries_.size() * 2);
-    for (std::size_t i = 0; i < entries_.size(); ++i) index->emplace(entries_[i].first, i);
-    index_ = std::move(index);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = tag & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = slot_of(tag, position);
+}
+
+void Mapping::rebuild_index() {
+    slots_.clear();
+    if (entries_.size() < INDEX_THRESHOLD) return;
+    std::size_t size = 64;
+    while (entries_.size() * 8 > size * 5) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::size_t mask = slots_.size() - 1;
+        const std::uint32_t tag = hash_tag(entries_[i].first);
+        std::size_t s = tag & mask;
+        while (slots_[s] != 0) s = (s + 1) & mask;
+        slots_[s] = slot_of(tag, i);
+    }
 }
 
 std::ptrdiff_t Mapping::index_of(const Value& key) const {
-    if (index_) {
-        const auto it = index_->find(key);
-        return it == index_->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    if (!slots_.empty()) {
+        const std::uint32_t tag = hash_tag(key);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == 0) return -1;
+            const auto position = static_cast<std::size_t>(slot & 0xffffffffu) - 1;
+            if (static_cast<std::uint32_t>(slot >> 32) == tag && entries_[position].first == key)
+                return static_cast<std::ptrdiff_t>(position);
+        }
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
@@ -278,15 +327,14 @@ void Mapping::set(Value key, Value value) {
         *v = std::move(value);
         return;
     }
+    if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+        throw std::length_error("a mapping holds at most 2^32 - 2 entries");
+    const std::uint32_t tag = slots_.empty() ? 0 : hash_tag(key);
     entries_.emplace_back(std::move(key), std::move(value));
-    if (index_) {
-        // The index is shared between copies of this mapping; never change it in place.
-        if (index_.use_count() > 1)
-            index_ = std::make_shared<std::unordered_map<Value, std::size_t, ValueHash>>(*index_);
-        index_->emplace(entries_.back().first, entries_.size() - 1);
-    } else if (entries_.size() >= INDEX_THRESHOLD) {
+    if (!slots_.empty())
+        index_add(entries_.size() - 1, tag);
+    else if (entries_.size() >= INDEX_THRESHOLD)
         rebuild_index();
-    }
 }
 
 bool Mapping::erase(const Value& key) {

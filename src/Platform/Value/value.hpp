@@ -179,13 +179,16 @@ public:
     friend bool operator==(const Mapping& a, const Mapping& b) { return a.entries_ == b.entries_; }
 
 private:
-    // Small mappings are searched linearly; large ones (manifests) keep a hash index,
-    // maintained by the mutating operations only, so concurrent readers stay safe.
+    // Small mappings are searched linearly. Larger ones (manifests, big documents) keep an index:
+    // an open-addressing table of entry positions, each slot holding 32 bits of the key's hash
+    // beside the position, so that finding or adding a key costs O(1) on average and the keys
+    // are never copied. Only the mutating operations change it, so concurrent readers stay safe.
     static constexpr std::size_t INDEX_THRESHOLD = 16;
     std::ptrdiff_t index_of(const Value& key) const;
+    void index_add(std::size_t position, std::uint32_t tag);
     void rebuild_index();
     std::vector<Entry> entries_;
-    std::shared_ptr<std::unordered_map<Value, std::size_t, ValueHash>> index_;
+    std::vector<std::uint64_t> slots_;  // empty: no index; a slot is 0 or (tag << 32 | position + 1)
 };
 
 /// Python-style quoting of a text for debug representations: 'a', "it's", '\n' escaped.

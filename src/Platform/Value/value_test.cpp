@@ -60,7 +60,13 @@ TEST(Mapping, KeepsOrderAndPlaceOfExistingKeys) {
 
 TEST(Mapping, LargeMappingsFindEveryKeyAfterCopyAndErase) {
     Mapping m;
-    for (int i = 0; i < 100; ++i) m.set("k" + std::to_string(i), i);
+    for (int i = 0; i < 5000; ++i) m.set("k" + std::to_string(i), i);
+    m.set("k3", 3);  // an existing key keeps its place
+    ASSERT_EQ(m.size(), 5000u);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(m.entries()[static_cast<std::size_t>(i)].first, Value("k" + std::to_string(i)));
+        ASSERT_EQ(m.at("k" + std::to_string(i)), Value(i));
+    }
     Mapping copy = m;
     copy.set("extra", 1);
     EXPECT_FALSE(m.contains("extra"));
