@@ -16,21 +16,18 @@ enum class AnsiRemoval {
     all,     ///< every sequence goes
 };
 
-/// Removes ANSI sequences from a stream of text fed in pieces of any size. Removing all: CSI
-/// sequences (ESC "[" parameters, intermediates, final byte), the two-character escapes
-/// ESC + 0x40..0x5F, and OSC sequences (ESC "]" ... BEL or ESC "\"), which leaves a hyperlink's
-/// text alone. Removing styles: SGR sequences only; every other sequence passes unchanged.
-/// A sequence cut between two pieces is held back until it is complete.
+/// Removes ANSI sequences (see platform::text::scan_ansi_sequence) from a stream of text fed in
+/// pieces of any size. Removing all: CSI sequences, the two-character escapes and OSC sequences,
+/// which leaves a hyperlink's text alone. Removing styles: SGR sequences only; every other
+/// sequence passes unchanged. A sequence cut between two pieces is held back until it is complete.
 class AnsiStripper {
 public:
     explicit AnsiStripper(AnsiRemoval removal = AnsiRemoval::all) : styles_only_(removal == AnsiRemoval::styles) {}
-    std::string feed(std::string_view text);
+    std::string feed(std::string_view piece);
 
 private:
-    enum class State { Text, Escape, Csi, Osc, OscEscape };
     bool styles_only_;
-    State state_ = State::Text;
-    std::string held_;
+    std::string held_;  ///< the start of a sequence that the next piece may complete
 };
 
 /// What a stream loses: NO_COLOR (set, not empty) removes the styles even on a terminal, which

@@ -20,6 +20,7 @@ TEST(AnsiStripper, RemovesSequencesEvenWhenCutBetweenWrites) {
         {{"\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\ end"}, "link end"},
         {{"\x1b]8;;http://x\x07li", "nk\x1b]8;;\x07"}, "link"},
         {{"\x1b]8;;a\nb"}, "8;;a\nb"},
+        {{"a\x1b[3", "\x01mb"}, "a\x1b[3\x01mb"},  // not a sequence: stays whole, as strip_ansi keeps it
     };
     for (const auto& c : cases) {
         AnsiStripper stripper;
