@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Text/utf8.hpp"
+
 namespace core::texttools {
 
 namespace {
@@ -28,27 +30,13 @@ struct Spec {
     throw std::invalid_argument("Invalid format specifier '" + std::string(spec) + "': " + std::string(why));
 }
 
-std::size_t utf8_len(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-std::size_t cells(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 bool is_align(char c) { return c == '<' || c == '>' || c == '=' || c == '^'; }
 
 Spec parse_spec(std::string_view spec) {
     Spec s;
     std::size_t i = 0;
     if (!spec.empty()) {
-        const std::size_t first = std::min(utf8_len(static_cast<unsigned char>(spec[0])), spec.size());
+        const std::size_t first = platform::text::next_utf8_step(spec).length;
         if (first < spec.size() && is_align(spec[first])) {
             s.fill = std::string(spec.substr(0, first));
             s.align = spec[first];
@@ -86,7 +74,7 @@ Spec parse_spec(std::string_view spec) {
 }
 
 std::string pad(std::string_view body, const Spec& s, char default_align, std::size_t sign_len = 0) {
-    const std::size_t len = cells(body);
+    const std::size_t len = platform::text::count_code_points(body);
     if (len >= s.width) return std::string(body);
     const std::size_t n = s.width - len;
     auto fills = [&](std::size_t k) {
@@ -226,14 +214,7 @@ std::string format_text(std::string_view text, const Spec& s, std::string_view s
     if (s.align == '=') bad_spec(spec, "'=' alignment not allowed in a text format specifier");
     if (s.sign != '-' || s.grouping) bad_spec(spec, "sign or grouping not allowed in a text format specifier");
     std::string_view body = text;
-    if (s.precision) {
-        std::size_t count = 0, i = 0;
-        while (i < body.size() && count < *s.precision) {
-            i += std::min(utf8_len(static_cast<unsigned char>(body[i])), body.size() - i);
-            ++count;
-        }
-        body = body.substr(0, i);
-    }
+    if (s.precision) body = body.substr(0, platform::text::code_points_prefix(body, *s.precision));
     return pad(body, s, '<');
 }
 

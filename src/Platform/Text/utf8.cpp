@@ -112,4 +112,15 @@ std::size_t code_points_prefix(std::string_view text, std::size_t count) {
     return end;
 }
 
+std::size_t whole_code_points_within(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text.size();
+    std::size_t end = 0;
+    for_each_utf8_step(text, [&](const Utf8Step& step, std::size_t offset) {
+        if (offset + step.length > max_bytes) return false;
+        end = offset + step.length;
+        return true;
+    });
+    return end;
+}
+
 }  // namespace platform::text

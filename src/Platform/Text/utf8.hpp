@@ -77,4 +77,8 @@ std::size_t count_code_points(std::string_view text);
 /// each ill-formed sequence counting as one: where to cut text without splitting a character.
 std::size_t code_points_prefix(std::string_view text, std::size_t count);
 
+/// The length in bytes of the longest prefix of `text` that is at most `max_bytes` long and ends
+/// between two code points (or ill-formed sequences).
+std::size_t whole_code_points_within(std::string_view text, std::size_t max_bytes);
+
 }  // namespace platform::text

@@ -87,6 +87,9 @@ TEST(Utf8, PrefixOfCodePointsNeverSplitsASequence) {
     const std::size_t expected[] = {0, 1, 3, 5, 6, 10, 10};
     for (std::size_t count = 0; count < std::size(expected); ++count)
         EXPECT_EQ(code_points_prefix(text, count), expected[count]) << count << " code points";
+    const std::size_t within[] = {0, 1, 1, 3, 3, 5, 6, 6, 6, 6, 10, 10};
+    for (std::size_t bytes = 0; bytes < std::size(within); ++bytes)
+        EXPECT_EQ(whole_code_points_within(text, bytes), within[bytes]) << bytes << " bytes";
 }
 
 }  // namespace
