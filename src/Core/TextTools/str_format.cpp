@@ -151,23 +151,10 @@ std::string format_float(double v, Spec s, std::string_view spec) {
     return finish_number(sign_text(negative, s.sign), body, s);
 }
 
-std::string encode_utf8(std::uint32_t cp) {
+// A lone surrogate has no UTF-8 form: it shows as the replacement character.
+std::string encode_utf8(char32_t cp) {
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    platform::text::append_utf8(out, platform::text::is_scalar_value(cp) ? cp : platform::text::REPLACEMENT_CHARACTER);
     return out;
 }
 
@@ -199,7 +186,7 @@ std::string format_int(std::int64_t v, const Spec& s, std::string_view spec) {
             break;
         case 'c':
             if (negative || mag > 0x10FFFF) bad_spec(spec, "%c arg not in range(0x110000)");
-            return pad(encode_utf8(static_cast<std::uint32_t>(mag)), s, '<');
+            return pad(encode_utf8(static_cast<char32_t>(mag)), s, '<');
         default: bad_spec(spec, std::string("unknown format code '") + s.type + "' for an integer");
     }
     if (s.grouping == ',' && every != 3) bad_spec(spec, "cannot specify ',' with this type");
