@@ -1,8 +1,5 @@
-#include "Core/CmdLine/ansi_output.hpp"
+#include "Core/CmdLine/ansi_stripper.hpp"
 
-#include <cstdlib>
-
-#include "Core/Win/terminal.hpp"
 #include "Platform/Text/ansi_sequence.hpp"
 
 namespace core::cmdline {
@@ -38,16 +35,5 @@ std::string AnsiStripper::feed(std::string_view piece) {
     out.append(text, i, std::string_view::npos);
     return out;
 }
-
-AnsiRemoval ansi_removal(bool terminal, const std::optional<std::string>& no_color,
-                         const std::optional<std::string>& force_color) {
-    if (no_color && !no_color->empty()) return terminal ? AnsiRemoval::styles : AnsiRemoval::all;
-    if (force_color && !force_color->empty()) return AnsiRemoval::none;
-    return terminal ? AnsiRemoval::none : AnsiRemoval::all;
-}
-
-bool is_terminal(int fd) { return core::win::is_terminal(fd == 2 ? "stderr" : "stdout"); }
-
-int console_columns() { return core::win::width(); }
 
 }  // namespace core::cmdline
