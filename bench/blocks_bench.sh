@@ -4,10 +4,10 @@
 #
 # Usage: bench/blocks_bench.sh [build-dir] [runs]
 #
-# The payload is the tree that /work/shared/bench/make_payload.sh builds (real executables and
+# The payload is the tree that bench/make_payload.sh builds (real executables and
 # libraries, about 400 MB in 2,269 files), its single-block payload.tar.xz (`xz -6`) and
 # list10.txt (every 10th file in archive order, about 10 % of the bytes). It is looked for in
-# KELO_PAYLOAD_DIR (default /work/payload-cache/p400) and built there once when missing. Two
+# KELO_PAYLOAD_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400) and built there once when missing. Two
 # archives of the tree are packed once beside it (packing 400 MB takes minutes):
 #   blocks/    kelopack's defaults: member-aligned blocks, x86 filter, member index (with
 #              KELO_PACK_OPTIONS, such as "--block-size 2", in blocks-<options>/ instead)
@@ -24,10 +24,10 @@ export LC_ALL=C
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-2}
-PAYLOAD=${KELO_PAYLOAD_DIR:-/work/payload-cache/p400}
+PAYLOAD=${KELO_PAYLOAD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400}
 MANAGER="$BUILD/dist/kelomanager/kelomanager"
 KELOPACK="$BUILD/tools/kelopack/kelopack"
-MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-/work/shared/bench/make_payload.sh}
+MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-$(dirname "$0")/make_payload.sh}
 
 for t in tar xz /usr/bin/time python3; do
     command -v "$t" >/dev/null || { echo "blocks_bench: missing tool $t" >&2; exit 2; }

@@ -4,8 +4,8 @@
 #
 # Usage: bench/cold_check_bench.sh [build-dir] [runs]
 #
-# The payload is the tree that /work/shared/bench/make_payload.sh builds (about 400 MB of real
-# binaries in 2,269 files), looked for in KELO_PAYLOAD_DIR (default /work/payload-cache/p400) and
+# The payload is the tree that bench/make_payload.sh builds (about 400 MB of real
+# binaries in 2,269 files), looked for in KELO_PAYLOAD_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400) and
 # packed once by kelopack into its blocks/ directory (as bench/blocks_bench.sh does). The runs of
 # the two commands alternate; before each one the files leave the page cache:
 #   KELO_DROP_CACHES=1   `sync; echo 3 > /proc/sys/vm/drop_caches`: every cache of the machine,
@@ -21,10 +21,10 @@ export LC_ALL=C
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-7}
-PAYLOAD=${KELO_PAYLOAD_DIR:-/work/payload-cache/p400}
+PAYLOAD=${KELO_PAYLOAD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400}
 MANAGER="$BUILD/dist/kelomanager/kelomanager"
 KELOPACK="$BUILD/tools/kelopack/kelopack"
-MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-/work/shared/bench/make_payload.sh}
+MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-$(dirname "$0")/make_payload.sh}
 
 for t in xxhsum python3; do
     command -v "$t" >/dev/null || { echo "cold_check_bench: missing tool $t" >&2; exit 2; }

@@ -3,9 +3,9 @@
 #
 # Usage: bench/extract_bench.sh [build-dir] [runs]
 #
-# The payload is the tree that /work/shared/bench/make_payload.sh builds (real executables and
+# The payload is the tree that bench/make_payload.sh builds (real executables and
 # libraries, about 400 MB in 3,000 files) and its single-block payload.tar.xz. It is looked for in
-# KELO_PAYLOAD_DIR (default /work/payload-cache/p400); when missing it is built there once, which
+# KELO_PAYLOAD_DIR (default ${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400); when missing it is built there once, which
 # takes a while. kelopack's own archive of the tree is made once beside it.
 #
 # Cases (each the best of RUNS runs, the up-to-date check of at least 15; page cache warm):
@@ -21,10 +21,10 @@ export LC_ALL=C
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-2}
-PAYLOAD=${KELO_PAYLOAD_DIR:-/work/payload-cache/p400}
+PAYLOAD=${KELO_PAYLOAD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400}
 MANAGER="$BUILD/dist/kelomanager/kelomanager"
 KELOPACK="$BUILD/tools/kelopack/kelopack"
-MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-/work/shared/bench/make_payload.sh}
+MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-$(dirname "$0")/make_payload.sh}
 
 for t in tar xz xxhsum /usr/bin/time python3; do
     command -v "$t" >/dev/null || { echo "extract_bench: missing tool $t" >&2; exit 2; }

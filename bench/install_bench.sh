@@ -23,8 +23,8 @@ export LC_ALL=C
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-3}
-PAYLOAD=${KELO_PAYLOAD_DIR:-/work/payload-cache/p400}
-MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-/work/shared/bench/make_payload.sh}
+PAYLOAD=${KELO_PAYLOAD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400}
+MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-$(dirname "$0")/make_payload.sh}
 MANAGER="$BUILD/dist/kelomanager/kelomanager"
 PLAIN_INSTALLER="$BUILD/installer/install-kelomanager"
 KELOPACK="$BUILD/tools/kelopack/kelopack"
