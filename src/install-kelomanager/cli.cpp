@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Core/CmdLine/ansi_output.hpp"
 #include "Core/CmdLine/cli_main.hpp"
 #include "Core/CmdLine/path_types.hpp"
+#include "Core/CmdLine/terminal_queries.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/Logging/substitutions.hpp"
 #include "install-kelomanager/install.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Core/CmdLine/ansi_output.hpp"
 #include "Core/CmdLine/cli_main.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
+#include "Core/CmdLine/terminal_queries.hpp"
 #include "Core/Logging/log_func_call.hpp"
 #include "Core/TextTools/list2cmdline.hpp"
 #include "kelomanager/commands.hpp"

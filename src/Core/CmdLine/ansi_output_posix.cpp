@@ -1,9 +1,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <streambuf>
+#include <string>
 
 #include "Core/CmdLine/ansi_output.hpp"
+#include "Core/CmdLine/color_policy.hpp"
+#include "Core/CmdLine/terminal_queries.hpp"
 
 namespace core::cmdline {
 namespace {

@@ -3,6 +3,8 @@
 // and a thread copies what arrives there, filtered, to where the stream went before.
 // Our headers come first: <windows.h> defines names they declare as macros.
 #include "Core/CmdLine/ansi_output.hpp"
+#include "Core/CmdLine/color_policy.hpp"
+#include "Core/CmdLine/terminal_queries.hpp"
 #include "Core/Win/console_mode.hpp"
 
 #ifndef NOMINMAX
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <ostream>
 
+#include "Platform/Text/sgr.hpp"
+
 namespace core::cmdline {
 
 namespace {
@@ -46,17 +48,9 @@ std::span<const int> sgr_params(Color color) {
 std::string_view color_name(Color color) { return entry(color).name; }
 
 std::string colored(Color color, const platform::Value& value) {
-    std::string out = "\x1b[";
-    bool first = true;
-    for (int p : sgr_params(color)) {
-        if (!first) out += ';';
-        first = false;
-        out += std::to_string(p);
-    }
-    out += 'm';
-    out += value.str();
-    out += "\x1b[0m";
-    return out;
+    std::string params;
+    for (const int p : sgr_params(color)) platform::text::append_sgr_parameter(params, p);
+    return platform::text::sgr_styled(params, value.str());
 }
 
 std::string bold(const platform::Value& value) { return colored(Color::Bold, value); }

@@ -7,6 +7,7 @@
 #include "Core/TextTools/join.hpp"
 #include "Platform/Cli/errors.hpp"
 #include "Platform/Cli/formatter.hpp"
+#include "Platform/Text/display_width.hpp"
 
 namespace core::cmdline {
 namespace {
@@ -28,7 +29,7 @@ void write_command_rows(HelpFormatter& formatter, const std::string& heading,
                         const std::vector<std::pair<std::string, std::shared_ptr<platform::cli::Command>>>& commands) {
     if (commands.empty()) return;
     std::size_t longest = 0;
-    for (const auto& entry : commands) longest = std::max(longest, platform::cli::text_width(entry.first));
+    for (const auto& entry : commands) longest = std::max(longest, platform::text::display_width(entry.first));
     const int limit = std::max(formatter.width() - 6 - static_cast<int>(longest), 0);
     Rows rows;
     for (const auto& [name, command] : commands)

@@ -9,18 +9,21 @@
 #include "Core/TextTools/strip.hpp"
 #include "Platform/Logging/levels.hpp"
 #include "Platform/Logging/percent_format.hpp"
+#include "Platform/Text/sgr.hpp"
+#include "Platform/Text/utf8.hpp"
 
 namespace core::logging {
 namespace pl = platform::logging;
 namespace {
 
 // The SGR sequences of the console styles, by exact level.
-std::string_view level_color(int level) {
+std::string level_color(int level) {
+    using platform::text::sgr;
     switch (level) {
-        case pl::ERROR: return "\x1b[31;1m";
-        case pl::WARNING: return "\x1b[33;1m";
-        case pl::DEBUG: return "\x1b[36m";
-        case pl::CRITICAL: return "\x1b[37m\x1b[41m";
+        case pl::ERROR: return sgr("31;1");
+        case pl::WARNING: return sgr("33;1");
+        case pl::DEBUG: return sgr("36");
+        case pl::CRITICAL: return sgr("37") + sgr("41");
         default: return {};
     }
 }
@@ -31,7 +34,6 @@ bool is_word_byte(unsigned char c) {
 }
 
 std::string color_words(std::string_view text, std::string_view color) {
-    constexpr std::string_view RESET = "\x1b[0m";
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -43,18 +45,9 @@ std::string color_words(std::string_view text, std::string_view color) {
         while (i < text.size() && is_word_byte(static_cast<unsigned char>(text[i]))) ++i;
         out += color;
         out += text.substr(start, i - start);
-        out += RESET;
+        out += platform::text::SGR_RESET;
     }
     return out;
-}
-
-std::string cut_code_points(const std::string& text, std::size_t n) {
-    std::size_t i = 0;
-    for (std::size_t count = 0; i < text.size() && count < n; ++count) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    }
-    return text.substr(0, i);
 }
 
 }  // namespace
@@ -71,7 +64,7 @@ AddColorLevelNameFilter::AddColorLevelNameFilter(std::string record_field, std::
 
 bool AddColorLevelNameFilter::filter(pl::LogRecord& record) {
     std::string text = fmt::format(fmt::runtime(format_), record.levelname);
-    const std::string_view color = level_color(record.levelno);
+    const std::string color = level_color(record.levelno);
     if (!color.empty()) text = color_words(text, color);
     record.set_field(record_field_, std::move(text));
     return true;
@@ -104,7 +97,8 @@ std::string AddLoggerNameShortcutFilter::shorten(const std::string& logger_name)
             }
         }
     }
-    if (max_size_ && *max_size_ > 0) result = cut_code_points(result, static_cast<std::size_t>(*max_size_));
+    if (max_size_ && *max_size_ > 0)
+        result.resize(platform::text::code_points_prefix(result, static_cast<std::size_t>(*max_size_)));
     return result;
 }
 

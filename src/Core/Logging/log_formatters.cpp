@@ -7,6 +7,7 @@
 #include "Core/TextTools/strip.hpp"
 #include "Platform/Logging/percent_format.hpp"
 #include "Platform/Logging/system.hpp"
+#include "Platform/Text/utf8.hpp"
 
 namespace core::logging {
 namespace pl = platform::logging;
@@ -84,7 +85,7 @@ std::string PrefixedFormatter::format(pl::LogRecord& record) const {
     const std::string prefix = prefix_.format(record);
     const std::string indent = indent_ ? indent_->format(record) : std::string();
     if (!color_) text = core::texttools::strip_ansi(text);
-    const std::string blanks(pl::code_point_count(core::texttools::strip_ansi(prefix)), ' ');
+    const std::string blanks(platform::text::count_code_points(core::texttools::strip_ansi(prefix)), ' ');
     std::string out;
     std::size_t start = 0;
     bool first = true;

@@ -8,6 +8,7 @@
 #include "Core/Logging/bz2_file_splice.hpp"
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Platform/Logging/percent_format.hpp"
+#include "Platform/Text/utf8.hpp"
 
 namespace core::logging {
 namespace fs = std::filesystem;
@@ -98,7 +99,7 @@ bool RotatingBz2FileHandler::needs_rollover(const std::string& text) const {
     const std::uint64_t written = plain_->size() - std::min(plain_start_, plain_->size());
     // An empty plain file is never rotated: a record larger than maxBytes must not push real history out.
     if (written == 0) return false;
-    return written + pl::code_point_count(text) >= static_cast<std::uint64_t>(maxBytes());
+    return written + platform::text::count_code_points(text) >= static_cast<std::uint64_t>(maxBytes());
 }
 
 bool RotatingBz2FileHandler::should_rollover(pl::LogRecord& record) {

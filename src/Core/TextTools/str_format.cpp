@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Text/utf8.hpp"
+
 namespace core::texttools {
 
 namespace {
@@ -28,27 +30,13 @@ struct Spec {
     throw std::invalid_argument("Invalid format specifier '" + std::string(spec) + "': " + std::string(why));
 }
 
-std::size_t utf8_len(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-std::size_t cells(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 bool is_align(char c) { return c == '<' || c == '>' || c == '=' || c == '^'; }
 
 Spec parse_spec(std::string_view spec) {
     Spec s;
     std::size_t i = 0;
     if (!spec.empty()) {
-        const std::size_t first = std::min(utf8_len(static_cast<unsigned char>(spec[0])), spec.size());
+        const std::size_t first = platform::text::next_utf8_step(spec).length;
         if (first < spec.size() && is_align(spec[first])) {
             s.fill = std::string(spec.substr(0, first));
             s.align = spec[first];
@@ -86,7 +74,7 @@ Spec parse_spec(std::string_view spec) {
 }
 
 std::string pad(std::string_view body, const Spec& s, char default_align, std::size_t sign_len = 0) {
-    const std::size_t len = cells(body);
+    const std::size_t len = platform::text::count_code_points(body);
     if (len >= s.width) return std::string(body);
     const std::size_t n = s.width - len;
     auto fills = [&](std::size_t k) {
@@ -163,23 +151,10 @@ std::string format_float(double v, Spec s, std::string_view spec) {
     return finish_number(sign_text(negative, s.sign), body, s);
 }
 
-std::string encode_utf8(std::uint32_t cp) {
+// A lone surrogate has no UTF-8 form: it shows as the replacement character.
+std::string encode_utf8(char32_t cp) {
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    platform::text::append_utf8(out, platform::text::is_scalar_value(cp) ? cp : platform::text::REPLACEMENT_CHARACTER);
     return out;
 }
 
@@ -211,7 +186,7 @@ std::string format_int(std::int64_t v, const Spec& s, std::string_view spec) {
             break;
         case 'c':
             if (negative || mag > 0x10FFFF) bad_spec(spec, "%c arg not in range(0x110000)");
-            return pad(encode_utf8(static_cast<std::uint32_t>(mag)), s, '<');
+            return pad(encode_utf8(static_cast<char32_t>(mag)), s, '<');
         default: bad_spec(spec, std::string("unknown format code '") + s.type + "' for an integer");
     }
     if (s.grouping == ',' && every != 3) bad_spec(spec, "cannot specify ',' with this type");
@@ -226,14 +201,7 @@ std::string format_text(std::string_view text, const Spec& s, std::string_view s
     if (s.align == '=') bad_spec(spec, "'=' alignment not allowed in a text format specifier");
     if (s.sign != '-' || s.grouping) bad_spec(spec, "sign or grouping not allowed in a text format specifier");
     std::string_view body = text;
-    if (s.precision) {
-        std::size_t count = 0, i = 0;
-        while (i < body.size() && count < *s.precision) {
-            i += std::min(utf8_len(static_cast<unsigned char>(body[i])), body.size() - i);
-            ++count;
-        }
-        body = body.substr(0, i);
-    }
+    if (s.precision) body = body.substr(0, platform::text::code_points_prefix(body, *s.precision));
     return pad(body, s, '<');
 }
 

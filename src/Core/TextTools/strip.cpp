@@ -2,11 +2,13 @@
 
 #include <cstddef>
 
+#include "Platform/Text/ansi_sequence.hpp"
+
 namespace core::texttools {
 
 namespace {
 
-constexpr char ESC = '\x1b';
+using platform::text::ESC;
 constexpr char BEL = '\x07';
 constexpr std::string_view OSC8 = "\x1b]8;";
 
@@ -83,43 +85,27 @@ std::string strip_osc(std::string_view text) {
 }
 
 std::string strip_ansi_sequences(std::string_view text) {
+    using platform::text::AnsiKind;
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const std::size_t esc = text.find(ESC, i);
-        if (esc == std::string_view::npos) {
-            out.append(text, i, std::string_view::npos);
-            break;
-        }
+    std::size_t esc = 0;
+    while ((esc = text.find(ESC, i)) != std::string_view::npos) {
         out.append(text, i, esc - i);
-        std::size_t j = esc + 1;
-        if (j < n) {
-            const auto c = static_cast<unsigned char>(text[j]);
-            if ((c >= 0x40 && c <= 0x5A) || (c >= 0x5C && c <= 0x5F)) {
-                i = j + 1;
-                continue;
-            }
-            if (c == '[') {
-                // The three classes are disjoint, so the greedy scan is the whole story.
-                std::size_t k = j + 1;
-                while (k < n && static_cast<unsigned char>(text[k]) >= 0x30 &&
-                       static_cast<unsigned char>(text[k]) <= 0x3F)
-                    ++k;
-                while (k < n && static_cast<unsigned char>(text[k]) >= 0x20 &&
-                       static_cast<unsigned char>(text[k]) <= 0x2F)
-                    ++k;
-                if (k < n && static_cast<unsigned char>(text[k]) >= 0x40 &&
-                    static_cast<unsigned char>(text[k]) <= 0x7E) {
-                    i = k + 1;
-                    continue;
-                }
-            }
+        const platform::text::AnsiSequence sequence = platform::text::scan_ansi_sequence(text.substr(esc));
+        std::size_t removed = 0;
+        if (sequence.kind == AnsiKind::Osc) {
+            removed = 2;  // hyperlinks are strip_osc's: here ESC "]" is one more two-character escape
+        } else if (sequence.is_sequence()) {
+            removed = sequence.length;
         }
-        out += ESC;
-        i = esc + 1;
+        if (removed == 0) {
+            out += ESC;
+            removed = 1;
+        }
+        i = esc + removed;
     }
+    out.append(text, i, std::string_view::npos);
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Text/utf8.hpp"
+
 namespace core::yaml {
 
 namespace {
@@ -88,44 +90,6 @@ constexpr std::string_view NON_TEXT_WORDS[] = {
     "YES", "no",   "No",   "NO",   "on",   "On",   "ON",   "off",   "Off",   "OFF",   "<<",  "=",
 };
 
-// Decodes one valid UTF-8 sequence; 0 when invalid.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-bool valid_utf8(std::string_view s) {
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = decode(s, i, cp);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 // Printable in the sense of YAML, minus line breaks and the byte order mark (written escaped).
 bool printable(char32_t c) {
     if (c == '\t') return true;
@@ -138,13 +102,12 @@ bool printable(char32_t c) {
 }
 
 bool all_printable(std::string_view s) {
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = decode(s, i, cp);
-        if (n == 0 || !printable(cp)) return false;
-        i += n;
-    }
-    return true;
+    bool all = true;
+    platform::text::for_each_utf8_step(s, [&](const platform::text::Utf8Step& step, std::size_t) {
+        all = step.valid() && printable(step.code_point);
+        return all;
+    });
+    return all;
 }
 
 bool is_flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
@@ -194,14 +157,13 @@ std::string single_quoted(std::string_view text) {
 
 std::string double_quoted(std::string_view text) {
     std::string out = "\"";
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = decode(text, i, cp);
-        if (n == 0) {  // callers check validity first; keep the byte visible rather than dropping it
-            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i]));
-            ++i;
-            continue;
+    platform::text::for_each_utf8_step(text, [&](const platform::text::Utf8Step& step, std::size_t i) {
+        const std::string_view bytes = text.substr(i, step.length);
+        if (!step.valid()) {  // callers check validity first; keep the bytes visible rather than dropping them
+            for (const char byte : bytes) out += fmt::format("\\x{:02X}", static_cast<unsigned char>(byte));
+            return;
         }
+        const char32_t cp = step.code_point;
         switch (cp) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -219,27 +181,26 @@ std::string double_quoted(std::string_view text) {
             case 0x2029: out += "\\P"; break;
             default:
                 if (printable(cp)) {
-                    out.append(text.substr(i, n));
+                    out.append(bytes);
                 } else if (cp <= 0xFF) {
                     out += fmt::format("\\x{:02X}", static_cast<unsigned>(cp));
                 } else {
                     out += fmt::format("\\u{:04X}", static_cast<unsigned>(cp));
                 }
         }
-        i += n;
-    }
+    });
     out += '"';
     return out;
 }
 
 std::optional<std::string> default_style(std::string_view text, bool flow) {
-    if (!valid_utf8(text)) return std::nullopt;
+    if (!platform::text::is_valid_utf8(text)) return std::nullopt;
     if (is_plain_safe(text, flow)) return std::string(text);
     return quoted_style(text);
 }
 
 std::optional<std::string> quoted_style(std::string_view text) {
-    if (!valid_utf8(text)) return std::nullopt;
+    if (!platform::text::is_valid_utf8(text)) return std::nullopt;
     if (is_single_quote_safe(text)) return single_quoted(text);
     return double_quoted(text);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Cli/parser.hpp"
+#include "Platform/Text/display_width.hpp"
 
 namespace platform::cli {
 namespace {
@@ -291,7 +292,7 @@ void Group::format_commands(Context& ctx, HelpFormatter& formatter) {
     }
     if (listed.empty()) return;
     std::size_t longest = 0;
-    for (const auto& entry : listed) longest = std::max(longest, text_width(entry.first));
+    for (const auto& entry : listed) longest = std::max(longest, platform::text::display_width(entry.first));
     const int limit = formatter.width() - 6 - static_cast<int>(longest);
     std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& [name, command] : listed)

@@ -3,27 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/Text/display_width.hpp"
+#include "Platform/Text/utf8.hpp"
+
 namespace platform::cli {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using platform::text::display_width;
 
-std::string expand_tabs(std::string_view text) {
-    std::string out;
-    std::size_t column = 0;
-    for (const char c : text) {
-        if (c == '\t') {
-            const std::size_t n = 8 - column % 8;
-            out.append(n, ' ');
-            column += n;
-        } else {
-            out += c;
-            column = (c == '\n') ? 0 : column + (is_continuation(c) ? 0 : 1);
-        }
-    }
-    return out;
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+std::string expand_tabs(std::string_view text) { return platform::text::expand_tabs(text, 8); }
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
@@ -50,17 +39,6 @@ std::string lstrip(std::string_view s) {
     return std::string(s.substr(i));
 }
 
-// Byte offset of the code point that starts at display column `columns`.
-std::size_t byte_offset_for_columns(std::string_view s, std::size_t columns) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (is_continuation(s[i])) continue;
-        if (count == columns) return i;
-        ++count;
-    }
-    return s.size();
-}
-
 // Greedy filling of chunks (words and whitespace runs) into lines.
 std::string fill(std::string_view text, std::size_t width, std::string_view initial_indent,
                  std::string_view subsequent_indent) {
@@ -81,31 +59,31 @@ std::string fill(std::string_view text, std::size_t width, std::string_view init
     std::vector<std::string> lines;
     while (!chunks.empty()) {
         const std::string_view indent = lines.empty() ? initial_indent : subsequent_indent;
-        const std::size_t indent_width = text_width(indent);
+        const std::size_t indent_width = display_width(indent);
         const std::size_t avail = width > indent_width ? width - indent_width : 0;
         if (!lines.empty() && is_blank(chunks.back())) chunks.pop_back();
         std::vector<std::string> line;
         std::size_t line_width = 0;
         while (!chunks.empty()) {
-            const std::size_t w = text_width(chunks.back());
+            const std::size_t w = display_width(chunks.back());
             if (line_width + w > avail) break;
             line.push_back(std::move(chunks.back()));
             chunks.pop_back();
             line_width += w;
         }
-        if (!chunks.empty() && text_width(chunks.back()) > avail) {
+        if (!chunks.empty() && display_width(chunks.back()) > avail) {
             // A word longer than a whole line: break it.
             const std::size_t space_left = avail < 1 ? 1 : avail - line_width;
             if (space_left > 0 && !is_blank(chunks.back())) {
                 std::string& word = chunks.back();
-                const std::size_t cut = byte_offset_for_columns(word, space_left);
+                const std::size_t cut = platform::text::code_points_prefix(word, space_left);
                 line.push_back(word.substr(0, cut));
                 word.erase(0, cut);
                 line_width += space_left;
             }
         }
         if (!line.empty() && is_blank(line.back())) {
-            line_width -= text_width(line.back());
+            line_width -= display_width(line.back());
             line.pop_back();
         }
         if (!line.empty()) {
@@ -125,21 +103,6 @@ std::string fill(std::string_view text, std::size_t width, std::string_view init
 }
 
 }  // namespace
-
-std::size_t text_width(std::string_view text) {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
-            i = j;
-            continue;
-        }
-        if (!is_continuation(c)) ++width;
-    }
-    return width;
-}
 
 std::string wrap_text(std::string_view text_in, std::size_t width, std::string_view initial_indent,
                       std::string_view subsequent_indent, bool preserve_paragraphs) {
@@ -175,7 +138,7 @@ std::string wrap_text(std::string_view text_in, std::size_t width, std::string_v
         }
         if (!indent) {
             std::string stripped = lstrip(line);
-            indent = text_width(line) - text_width(stripped);
+            indent = display_width(line) - display_width(stripped);
             buf.push_back(std::move(stripped));
         } else {
             buf.push_back(line);
@@ -225,7 +188,7 @@ std::string make_default_short_help(std::string_view help, std::size_t max_lengt
     std::size_t i = 0;
     bool truncated = false;
     for (; i < words.size(); ++i) {
-        total += text_width(words[i]) + (i > 0 ? 1 : 0);
+        total += display_width(words[i]) + (i > 0 ? 1 : 0);
         if (total > max_length) {
             truncated = true;
             break;
@@ -239,7 +202,7 @@ std::string make_default_short_help(std::string_view help, std::size_t max_lengt
     if (!truncated) return join_first(words.size());
     total += 3;
     while (i > 0) {
-        total -= text_width(words[i]) + 1;
+        total -= display_width(words[i]) + 1;
         if (total <= max_length) break;
         --i;
     }
@@ -303,8 +266,8 @@ void HelpFormatter::write_usage(std::string_view prog, std::string_view args, st
     if (args.empty()) {
         usage_prefix.pop_back();
         write(usage_prefix);
-    } else if (text_w >= text_width(usage_prefix) + 20) {
-        const std::string indent(text_width(usage_prefix), ' ');
+    } else if (text_w >= display_width(usage_prefix) + 20) {
+        const std::string indent(display_width(usage_prefix), ' ');
         write(wrap_text(args, text_w, usage_prefix, indent));
     } else {
         usage_prefix.pop_back();
@@ -336,7 +299,7 @@ void HelpFormatter::write_text(std::string_view text) {
 void HelpFormatter::write_dl(const std::vector<std::pair<std::string, std::string>>& rows, int col_max,
                              int col_spacing) {
     std::size_t widest = 0;
-    for (const auto& row : rows) widest = std::max(widest, text_width(row.first));
+    for (const auto& row : rows) widest = std::max(widest, display_width(row.first));
     const std::size_t first_col =
         std::min(widest, static_cast<std::size_t>(std::max(col_max, 0))) + static_cast<std::size_t>(col_spacing);
     const std::size_t indent = static_cast<std::size_t>(current_indent_);
@@ -347,7 +310,7 @@ void HelpFormatter::write_dl(const std::vector<std::pair<std::string, std::strin
             write("\n");
             continue;
         }
-        const std::size_t first_width = text_width(first);
+        const std::size_t first_width = display_width(first);
         if (first_width + static_cast<std::size_t>(col_spacing) <= first_col) {
             write(std::string(first_col - first_width, ' '));
         } else {

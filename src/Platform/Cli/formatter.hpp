@@ -8,9 +8,6 @@
 
 namespace platform::cli {
 
-/// Display width of a text: code points, ANSI sequences not counted.
-std::size_t text_width(std::string_view text);
-
 /// Wraps `text` to `width` columns. Whitespace between words on a line is kept, line starts
 /// and ends drop it; a word longer than a line is broken. With `preserve_paragraphs`, blank
 /// lines separate paragraphs that are wrapped one by one and joined by an empty line; each

@@ -7,6 +7,8 @@
 #include <regex>
 #include <vector>
 
+#include "Platform/Text/utf8.hpp"
+
 namespace platform::json {
 
 namespace {
@@ -119,31 +121,21 @@ LineColumn line_column(std::string_view text, std::size_t position) {
 // The library quotes the bytes it last read, which may be invalid UTF-8 or control characters;
 // an error message must stay valid, printable text.
 std::string printable_message(std::string_view m) {
+    static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
-    std::size_t i = 0;
-    while (i < m.size()) {
-        const auto b = static_cast<unsigned char>(m[i]);
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        bool ok = len > 0 && i + len <= m.size() && !(len == 1 && (b < 0x20 || b == 0x7F)) && !(len == 2 && b < 0xC2);
-        char32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(m[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
+    platform::text::for_each_utf8_step(m, [&](const platform::text::Utf8Step& step, std::size_t offset) {
+        const std::string_view bytes = m.substr(offset, step.length);
+        if (step.valid() && step.code_point >= 0x20 && step.code_point != 0x7F) {
+            out.append(bytes);
+            return;
         }
-        if (ok && len == 3) ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-        if (ok && len == 4) ok = cp >= 0x10000 && cp <= 0x10FFFF;
-        if (!ok) {
-            static constexpr char HEX[] = "0123456789abcdef";
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
             out += "\\x";
             out += HEX[b >> 4];
             out += HEX[b & 0xF];
-            ++i;
-            continue;
         }
-        out.append(m.substr(i, len));
-        i += len;
-    }
+    });
     return out;
 }
 

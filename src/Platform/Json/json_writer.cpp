@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Text/utf8.hpp"
+
 namespace platform::json {
 
 namespace {
@@ -12,33 +14,6 @@ constexpr char HEX[] = "0123456789abcdef";
 void append_u16(std::string& out, unsigned unit) {
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(unit >> shift) & 0xF];
-}
-
-// Decodes one strictly valid UTF-8 sequence at text[i]; returns its length, 0 when invalid.
-std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
 }
 
 class Writer {
@@ -180,9 +155,10 @@ void write_string(std::string& out, std::string_view text, bool ensure_ascii) {
             ++i;
             continue;
         }
-        char32_t cp = 0;
-        const std::size_t len = decode_utf8(text, i, cp);
-        if (len == 0) throw WriteError("invalid UTF-8 byte at index " + std::to_string(i) + " of a text");
+        const platform::text::Utf8Step step = platform::text::next_utf8_step(text.substr(i));
+        if (!step.valid()) throw WriteError("invalid UTF-8 byte at index " + std::to_string(i) + " of a text");
+        const char32_t cp = step.code_point;
+        const std::size_t len = step.length;
         if (!ensure_ascii) {
             out.append(text.substr(i, len));
         } else if (cp < 0x10000) {

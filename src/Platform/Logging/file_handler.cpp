@@ -7,6 +7,7 @@
 
 #include "Platform/Logging/percent_format.hpp"
 #include "Platform/Logging/system.hpp"
+#include "Platform/Text/utf8.hpp"
 
 namespace platform::logging {
 namespace fs = std::filesystem;
@@ -151,7 +152,7 @@ bool RotatingFileHandler::should_rollover(LogRecord& record) {
     std::error_code ec;
     if (fs::exists(baseFilename(), ec) && !fs::is_regular_file(baseFilename(), ec)) return false;
     const std::string text = format(record) + "\n";
-    return stream_size() + code_point_count(text) >= static_cast<std::uint64_t>(max_bytes_);
+    return stream_size() + platform::text::count_code_points(text) >= static_cast<std::uint64_t>(max_bytes_);
 }
 
 Path numbered_name(const Path& base, int n) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Text/utf8.hpp"
+
 namespace platform::logging {
 namespace {
 
@@ -15,7 +17,7 @@ std::string_view conversion_chars() { return "sradiufFeEgGxXoc"; }
 
 std::string pad(std::string body, const PercentFormat::Spec& spec) {
     if (spec.width < 0) return body;
-    const std::size_t len = code_point_count(body);
+    const std::size_t len = text::count_code_points(body);
     const auto width = static_cast<std::size_t>(spec.width);
     if (len >= width) return body;
     const std::string fill(width - len, ' ');
@@ -23,16 +25,7 @@ std::string pad(std::string body, const PercentFormat::Spec& spec) {
 }
 
 // Cuts text to `n` code points.
-std::string cut(const std::string& text, std::size_t n) {
-    std::size_t i = 0;
-    std::size_t count = 0;
-    while (i < text.size() && count < n) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-        ++count;
-    }
-    return text.substr(0, i);
-}
+std::string cut(const std::string& text, std::size_t n) { return text.substr(0, text::code_points_prefix(text, n)); }
 
 // A number as the numeric conversions see it: integers and floats, booleans as 0/1.
 struct Number {
@@ -117,40 +110,19 @@ std::string format_float(const PercentFormat::Spec& spec, const Value& v) {
 
 std::string format_char(const PercentFormat::Spec& spec, const Value& v) {
     if (v.is_text()) {
-        if (code_point_count(v.as_text()) != 1) throw FormatError("%c requires an int or a unicode character");
+        if (text::count_code_points(v.as_text()) != 1) throw FormatError("%c requires an int or a unicode character");
         return pad(v.as_text(), spec);
     }
     if (!v.is_int()) throw FormatError("%c requires an int or a unicode character, not " + v.type_name());
-    auto cp = static_cast<std::uint32_t>(v.as_int());
-    if (v.as_int() < 0 || cp > 0x10FFFF) throw FormatError("%c arg not in range(0x110000)");
+    if (v.as_int() < 0 || v.as_int() > 0x10FFFF) throw FormatError("%c arg not in range(0x110000)");
+    const auto cp = static_cast<char32_t>(v.as_int());
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    // A lone surrogate has no UTF-8 form: it shows as the replacement character.
+    text::append_utf8(out, text::is_scalar_value(cp) ? cp : text::REPLACEMENT_CHARACTER);
     return pad(out, spec);
 }
 
 }  // namespace
-
-std::size_t code_point_count(std::string_view text) {
-    std::size_t n = 0;
-    for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    }
-    return n;
-}
 
 std::string format_value(const PercentFormat::Spec& spec, const Value& value) {
     switch (spec.conversion) {

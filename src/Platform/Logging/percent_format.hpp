@@ -68,7 +68,4 @@ std::string percent_format(std::string_view format, std::span<const Value> args)
 /// Renders one value by one specification ("%5.2f" and friends).
 std::string format_value(const PercentFormat::Spec& spec, const Value& value);
 
-/// Number of code points in UTF-8 text (the unit of widths and precisions).
-std::size_t code_point_count(std::string_view text);
-
 }  // namespace platform::logging

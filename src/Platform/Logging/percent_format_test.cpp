@@ -24,6 +24,7 @@ TEST(PercentFormat, RendersPositionalConversions) {
         {"%s", {Value(List{Value(1), Value("x")})}, "[1, 'x']"},
         {"%s %s", {Value(), Value(false)}, "None False"},
         {"%c%c", {Value(65), Value("é")}, "Aé"},
+        {"%c%c", {Value(0x1F600), Value(0xD800)}, "\xF0\x9F\x98\x80\xEF\xBF\xBD"},  // a lone surrogate has no UTF-8
         {"%d", {Value(std::int64_t{-9223372036854775807LL - 1})}, "-9223372036854775808"},
     };
     for (const auto& c : cases) {
@@ -45,6 +46,7 @@ TEST(PercentFormat, RejectsMalformedFormatsAndMismatchedArguments) {
     EXPECT_THROW(percent_format("%s %s", List{Value(1)}), FormatError);
     EXPECT_THROW(percent_format("%s", List{Value(1), Value(2)}), FormatError);
     EXPECT_THROW(percent_format("%d", List{Value("x")}), FormatError);
+    EXPECT_THROW(percent_format("%c", List{Value(std::int64_t{0x100000041})}), FormatError);
 }
 
 TEST(PercentFormat, CompiledFormatKnowsItsFields) {

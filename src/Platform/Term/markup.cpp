@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "Platform/Text/sgr.hpp"
+
 namespace platform::term {
 
 namespace {
@@ -176,26 +178,10 @@ private:
     std::string text_;
 };
 
-constexpr std::string_view OSC8 = "\x1b]8;;";
-constexpr std::string_view ST = "\x1b\\";
-
 void append_piece(std::string& out, std::string_view piece, const std::string& params, const std::string& link) {
-    if (!link.empty()) {
-        out += OSC8;
-        out += link;
-        out += ST;
-    }
-    if (!params.empty()) {
-        out += "\x1b[";
-        out += params;
-        out += 'm';
-    }
-    out += piece;
-    if (!params.empty()) out += "\x1b[0m";
-    if (!link.empty()) {
-        out += OSC8;
-        out += ST;
-    }
+    if (!link.empty()) out += text::hyperlink_start(link);
+    out += params.empty() ? std::string(piece) : text::sgr_styled(params, piece);
+    if (!link.empty()) out += text::HYPERLINK_END;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "Platform/Text/display_width.hpp"
+
 namespace platform::term {
 
 namespace {
@@ -15,12 +17,7 @@ struct Token {
 
 using Tokens = std::vector<Token>;
 
-std::size_t cells(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
+std::size_t cells(std::string_view s) { return platform::text::display_width(s); }
 
 std::size_t cells(const Tokens& t) {
     std::size_t n = 0;

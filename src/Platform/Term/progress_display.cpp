@@ -10,6 +10,8 @@
 
 #include "Platform/Term/markup.hpp"
 #include "Platform/Term/theme.hpp"
+#include "Platform/Text/display_width.hpp"
+#include "Platform/Text/utf8.hpp"
 
 namespace platform::term {
 namespace {
@@ -21,18 +23,13 @@ constexpr std::string_view HALF_BAR_RIGHT = "╸";
 constexpr std::string_view HALF_BAR_LEFT = "╺";
 constexpr std::int64_t MIN_BAR_WIDTH = 10;
 
-std::int64_t code_points(std::string_view text) {
-    return std::count_if(text.begin(), text.end(),
-                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
+// Columns of plain text on the terminal.
+std::int64_t columns(std::string_view text) { return static_cast<std::int64_t>(platform::text::display_width(text)); }
 
 // The first `n` code points of `text`.
 std::string_view first_code_points(std::string_view text, std::int64_t n) {
-    std::size_t i = 0;
-    for (std::int64_t seen = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == n) break;
-    }
-    return text.substr(0, i);
+    return text.substr(
+        0, platform::text::code_points_prefix(text, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))));
 }
 
 std::string repeat(std::string_view piece, std::int64_t n) {
@@ -198,7 +195,7 @@ std::string ProgressDisplay::render_task(const ProgressTask& task, std::size_t i
         desc.text = task.description;
         desc.spans = parse_markup(task.description, default_theme(), styles_.description);
         desc.width = 0;
-        for (const Span& span : desc.spans) desc.width += code_points(span.text);
+        for (const Span& span : desc.spans) desc.width += columns(span.text);
         desc.valid = true;
     }
 
@@ -225,7 +222,7 @@ std::string ProgressDisplay::render_task(const ProgressTask& task, std::size_t i
     }
 
     // Fixed columns: spinner, progress and time, each after one separating space.
-    const std::int64_t fixed = 2 + code_points(progress_column.text) + 1 + code_points(time_column.text) + 1;
+    const std::int64_t fixed = 2 + columns(progress_column.text) + 1 + columns(time_column.text) + 1;
     std::vector<Span> line = desc.spans;
     std::int64_t bar_width = settings_.width ? *settings_.width : width - desc.width - fixed - 1;
     if (!settings_.width && bar_width < MIN_BAR_WIDTH) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <vector>
 
+#include "Platform/Text/sgr.hpp"
+
 namespace platform::term {
 
 namespace {
@@ -126,21 +128,25 @@ std::vector<std::string_view> split_words(std::string_view s) {
 }
 
 void append_color(std::string& out, const TermColor& c, bool background) {
-    if (!out.empty()) out += ';';
+    using platform::text::append_sgr_parameter;
     switch (c.kind) {
         case TermColor::Kind::Unset: break;
-        case TermColor::Kind::Default: out += background ? "49" : "39"; break;
+        case TermColor::Kind::Default: append_sgr_parameter(out, background ? 49 : 39); break;
         case TermColor::Kind::Palette:
-            if (c.index < 8)
-                out += std::to_string((background ? 40 : 30) + c.index);
-            else if (c.index < 16)
-                out += std::to_string((background ? 100 : 90) + c.index - 8);
-            else
-                out += (background ? "48;5;" : "38;5;") + std::to_string(c.index);
+            if (c.index < 8) {
+                append_sgr_parameter(out, (background ? 40 : 30) + c.index);
+            } else if (c.index < 16) {
+                append_sgr_parameter(out, (background ? 100 : 90) + c.index - 8);
+            } else {
+                append_sgr_parameter(out, background ? 48 : 38);
+                append_sgr_parameter(out, 5);
+                append_sgr_parameter(out, c.index);
+            }
             break;
         case TermColor::Kind::Rgb:
-            out += (background ? "48;2;" : "38;2;") + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' +
-                   std::to_string(c.b);
+            append_sgr_parameter(out, background ? 48 : 38);
+            append_sgr_parameter(out, 2);
+            for (const int part : {c.r, c.g, c.b}) append_sgr_parameter(out, part);
             break;
     }
 }
@@ -160,10 +166,7 @@ Style Style::combined(const Style& over) const {
 std::string Style::sgr_params() const {
     std::string out;
     for (std::size_t bit = 0; bit < ATTRIBUTE_SGR.size(); ++bit) {
-        if (on & defined & (1u << bit)) {
-            if (!out.empty()) out += ';';
-            out += std::to_string(ATTRIBUTE_SGR[bit]);
-        }
+        if (on & defined & (1u << bit)) platform::text::append_sgr_parameter(out, ATTRIBUTE_SGR[bit]);
     }
     if (fg.is_set()) append_color(out, fg, false);
     if (bg.is_set()) append_color(out, bg, true);

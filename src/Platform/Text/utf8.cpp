@@ -101,4 +101,26 @@ std::size_t count_code_points(std::string_view text) {
     return count;
 }
 
+std::size_t code_points_prefix(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    std::size_t seen = 0;
+    for_each_utf8_step(text, [&](const Utf8Step& step, std::size_t offset) {
+        if (seen++ == count) return false;
+        end = offset + step.length;
+        return true;
+    });
+    return end;
+}
+
+std::size_t whole_code_points_within(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text.size();
+    std::size_t end = 0;
+    for_each_utf8_step(text, [&](const Utf8Step& step, std::size_t offset) {
+        if (offset + step.length > max_bytes) return false;
+        end = offset + step.length;
+        return true;
+    });
+    return end;
+}
+
 }  // namespace platform::text

@@ -69,7 +69,16 @@ constexpr bool is_scalar_value(char32_t code_point) {
 /// Appends the UTF-8 form of `code_point`, which must be a scalar value.
 void append_utf8(std::string& out, char32_t code_point);
 
-/// The number of code points of well-formed UTF-8 `text` (each ill-formed sequence counts as one).
+/// The number of code points of `text`, each ill-formed sequence counting as one (it shows as one
+/// U+FFFD).
 std::size_t count_code_points(std::string_view text);
+
+/// The length in bytes of the first `count` code points of `text` (all of it when it has fewer),
+/// each ill-formed sequence counting as one: where to cut text without splitting a character.
+std::size_t code_points_prefix(std::string_view text, std::size_t count);
+
+/// The length in bytes of the longest prefix of `text` that is at most `max_bytes` long and ends
+/// between two code points (or ill-formed sequences).
+std::size_t whole_code_points_within(std::string_view text, std::size_t max_bytes);
 
 }  // namespace platform::text

@@ -82,5 +82,15 @@ TEST(Utf8, WalkVisitsCodePointsAndIllFormedSequencesInOrder) {
     EXPECT_EQ(visited, 2u) << "a visitor returning false stops the walk";
 }
 
+TEST(Utf8, PrefixOfCodePointsNeverSplitsASequence) {
+    const std::string text = "a\xC3\xA9\xE2\x82\x62\xF0\x9F\x98\x80";
+    const std::size_t expected[] = {0, 1, 3, 5, 6, 10, 10};
+    for (std::size_t count = 0; count < std::size(expected); ++count)
+        EXPECT_EQ(code_points_prefix(text, count), expected[count]) << count << " code points";
+    const std::size_t within[] = {0, 1, 1, 3, 3, 5, 6, 6, 6, 6, 10, 10};
+    for (std::size_t bytes = 0; bytes < std::size(within); ++bytes)
+        EXPECT_EQ(whole_code_points_within(text, bytes), within[bytes]) << bytes << " bytes";
+}
+
 }  // namespace
 }  // namespace platform::text

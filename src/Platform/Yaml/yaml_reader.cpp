@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Text/utf8.hpp"
 #include "Platform/Yaml/core_schema.hpp"
 
 namespace platform::yaml {
@@ -25,9 +26,7 @@ std::string shown(const Value& value) {
     constexpr std::size_t LIMIT = 60;
     std::string text = value.repr();
     if (text.size() > LIMIT) {
-        std::size_t cut = LIMIT;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
-        text = text.substr(0, cut) + "...";
+        text = text.substr(0, platform::text::whole_code_points_within(text, LIMIT)) + "...";  // UTF-8 kept whole
     }
     return text;
 }
@@ -40,15 +39,14 @@ std::string_view text_of(const yaml_char_t* s) {
 Mark mark_at_offset(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     Mark mark;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
+    platform::text::for_each_utf8_step(text.substr(0, offset), [&](const platform::text::Utf8Step& step, std::size_t) {
+        if (step.code_point == '\n') {
             ++mark.line;
             mark.column = 0;
-        } else if ((c & 0xC0) != 0x80) {
+        } else {
             ++mark.column;
         }
-    }
+    });
     return mark;
 }
 

@@ -2,75 +2,17 @@
 
 #include <stdexcept>
 
+#include "Platform/Text/display_width.hpp"
+#include "Platform/Text/whitespace.hpp"
+
 namespace vq {
-namespace {
-
-// Length of the line boundary that starts at `i`, or 0 when none does there.
-std::size_t boundary_length(std::string_view text, std::size_t i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-        case '\r': return (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        case '\n':
-        case 0x0B:
-        case 0x0C:
-        case 0x1C:
-        case 0x1D:
-        case 0x1E: return 1;
-        case 0xC2:  // NEL
-            return (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) ? 2 : 0;
-        case 0xE2:  // LINE SEPARATOR, PARAGRAPH SEPARATOR
-            if (i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
-                const auto third = static_cast<unsigned char>(text[i + 2]);
-                if (third == 0xA8 || third == 0xA9) return 3;
-            }
-            return 0;
-        default: return 0;
-    }
-}
-
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The same characters as the whitespace test of the text type the tools were first written
-// against: ASCII blanks and boundaries plus the Unicode separators.
-bool is_space(char32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-           cp == 0x3000;
-}
-
-// Start of the code point that ends at `end` (exclusive) and its value; a malformed
-// sequence is taken as a single non-space byte.
-std::size_t last_code_point(std::string_view text, std::size_t end, char32_t& cp) {
-    std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const std::size_t len = end - start;
-    const std::size_t expected = lead < 0x80           ? 1
-                                 : (lead >> 5) == 0x6  ? 2
-                                 : (lead >> 4) == 0xE  ? 3
-                                 : (lead >> 3) == 0x1E ? 4
-                                                       : 0;
-    if (expected != len) {
-        cp = 0xFFFD;
-        return end - 1;
-    }
-    if (len == 1) {
-        cp = lead;
-    } else {
-        cp = lead & (0xFF >> (len + 1));
-        for (std::size_t k = start + 1; k < end; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
-    }
-    return start;
-}
-
-}  // namespace
 
 std::vector<std::string_view> split_line_chunks(std::string_view text) {
     std::vector<std::string_view> chunks;
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t len = boundary_length(text, i);
+        const std::size_t len = platform::text::line_break_length(text, i);
         if (len == 0) {
             ++i;
             continue;
@@ -84,32 +26,11 @@ std::vector<std::string_view> split_line_chunks(std::string_view text) {
 }
 
 std::string expand_tabs(std::string_view chunk) {
-    std::size_t body_end = chunk.size();
-    while (body_end > 0) {
-        char32_t cp = 0;
-        const std::size_t start = last_code_point(chunk, body_end, cp);
-        if (!is_space(cp)) break;
-        body_end = start;
-    }
-    const std::string_view body = chunk.substr(0, body_end);
+    // Trailing whitespace (the line boundary among it) stays as it is.
+    const std::string_view body = platform::text::without_trailing_whitespace(chunk);
     if (body.find('\t') == std::string_view::npos) return std::string(chunk);
-
     constexpr std::size_t TAB_SIZE = 4;
-    std::string out;
-    out.reserve(chunk.size() + 3 * TAB_SIZE);
-    std::size_t column = 0;
-    for (const char c : body) {
-        if (c == '\t') {
-            const std::size_t spaces = TAB_SIZE - column % TAB_SIZE;
-            out.append(spaces, ' ');
-            column += spaces;
-            continue;
-        }
-        out.push_back(c);
-        if (!is_continuation(static_cast<unsigned char>(c))) ++column;
-    }
-    out.append(chunk.substr(body_end));
-    return out;
+    return platform::text::expand_tabs(body, TAB_SIZE).append(chunk.substr(body.size()));
 }
 
 void check_line_chunk(std::string_view chunk) {

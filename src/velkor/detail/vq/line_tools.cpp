@@ -5,36 +5,23 @@
 
 #include "Core/TextTools/strip.hpp"
 #include "Core/Win/console.hpp"
+#include "Platform/Text/utf8.hpp"
 #include "velkor/detail/vq/line_chunks.hpp"
 
 namespace vq {
-namespace {
-
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Byte offsets of the code points of `text`, plus its size at the end.
-std::vector<std::size_t> code_point_offsets(std::string_view text) {
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!is_continuation(text[i])) offsets.push_back(i);
-    }
-    offsets.push_back(text.size());
-    return offsets;
-}
-
-}  // namespace
-
 std::string elide_middle(std::string_view line, std::int64_t width, std::int64_t dots) {
     const std::string stripped = core::texttools::strip_ansi(line);
     if (width <= dots) return std::string(static_cast<std::size_t>(std::max<std::int64_t>(width, 0)), '.');
-    const std::vector<std::size_t> offsets = code_point_offsets(stripped);
-    const auto length = static_cast<std::int64_t>(offsets.size() - 1);
+    const auto length = static_cast<std::int64_t>(platform::text::count_code_points(stripped));
     if (length <= width) return stripped;
     const std::int64_t keep = (width - dots) / 2;
     const std::int64_t tail = width - keep - dots;
-    std::string result = stripped.substr(0, offsets[static_cast<std::size_t>(keep)]);
+    const auto offset_of = [&](std::int64_t code_points) {
+        return platform::text::code_points_prefix(stripped, static_cast<std::size_t>(code_points));
+    };
+    std::string result = stripped.substr(0, offset_of(keep));
     result.append(static_cast<std::size_t>(dots), '.');
-    result.append(stripped.substr(offsets[static_cast<std::size_t>(length - tail)]));
+    result.append(stripped.substr(offset_of(length - tail)));
     return result;
 }
 

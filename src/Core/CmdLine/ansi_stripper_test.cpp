@@ -1,6 +1,9 @@
+#include "Core/CmdLine/ansi_stripper.hpp"
+
 #include <gtest/gtest.h>
 
-#include "Core/CmdLine/ansi_output.hpp"
+#include <string>
+#include <vector>
 
 namespace core::cmdline {
 namespace {
@@ -20,6 +23,7 @@ TEST(AnsiStripper, RemovesSequencesEvenWhenCutBetweenWrites) {
         {{"\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\ end"}, "link end"},
         {{"\x1b]8;;http://x\x07li", "nk\x1b]8;;\x07"}, "link"},
         {{"\x1b]8;;a\nb"}, "8;;a\nb"},
+        {{"a\x1b[3", "\x01mb"}, "a\x1b[3\x01mb"},  // not a sequence: stays whole, as strip_ansi keeps it
     };
     for (const auto& c : cases) {
         AnsiStripper stripper;
@@ -51,18 +55,6 @@ TEST(AnsiStripper, RemovingStylesKeepsCursorEraseAndHyperlinkSequences) {
         for (const auto& piece : c.pieces) out += stripper.feed(piece);
         EXPECT_EQ(out, c.expected);
     }
-}
-
-TEST(AnsiOutput, ColourDecision) {
-    const std::optional<std::string> unset;
-    const std::optional<std::string> set("1");
-    EXPECT_EQ(ansi_removal(true, unset, unset), AnsiRemoval::none);
-    EXPECT_EQ(ansi_removal(false, unset, unset), AnsiRemoval::all);
-    EXPECT_EQ(ansi_removal(true, set, unset), AnsiRemoval::styles) << "NO_COLOR on a terminal: colours only";
-    EXPECT_EQ(ansi_removal(true, set, set), AnsiRemoval::styles) << "NO_COLOR wins over FORCE_COLOR";
-    EXPECT_EQ(ansi_removal(false, unset, set), AnsiRemoval::none) << "FORCE_COLOR off a terminal";
-    EXPECT_EQ(ansi_removal(true, std::string(""), unset), AnsiRemoval::none) << "empty values do not count";
-    EXPECT_EQ(ansi_removal(false, set, set), AnsiRemoval::all);
 }
 
 }  // namespace
