@@ -103,51 +103,27 @@ FileInfos::Record FileInfos::make_record(std::string_view path_text, const FileI
 }
 
 FileInfos::Key FileInfos::key(std::string_view path_text) const {
-    const std::uint64_t h = std::hash<std::string_view>()(path_text);
-    const Key key{path_text, static_cast<std::uint32_t>(h ^ (h >> 32))};
-#if defined(__GNUC__)
-    if (!slots_.empty()) __builtin_prefetch(&slots_[key.tag & (slots_.size() - 1)]);
-#endif
+    const Key key{path_text, platform::PositionIndex::tag_of(std::hash<std::string_view>()(path_text))};
+    index_.prefetch(key.tag);
     return key;
 }
 
 std::size_t FileInfos::slot_for(const Key& key) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = key.tag & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots_[i];
-        if (slot == 0) return i;
-        const auto position = static_cast<std::size_t>(slot & 0xffffffffu) - 1;
-        if (static_cast<std::uint32_t>(slot >> 32) == key.tag && text_of(records_[position]) == key.path_text) return i;
-    }
-}
-
-// At most 5/8 of the slots are used, so that a search ends after a few slots. The slots keep a
-// part of each path's hash, which also places them again when the table grows.
-void FileInfos::grow_index() {
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (const std::uint64_t slot : old) {
-        if (slot == 0) continue;
-        std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = slot;
-    }
+    return index_.find_slot(key.tag,
+                            [&](std::size_t position) { return text_of(records_[position]) == key.path_text; });
 }
 
 std::optional<std::size_t> FileInfos::position(std::string_view path_text) const {
-    if (slots_.empty()) return std::nullopt;
-    const std::uint64_t slot = slots_[slot_for(key(path_text))];
-    if (slot == 0) return std::nullopt;
-    return static_cast<std::size_t>(slot & 0xffffffffu) - 1;
+    if (index_.empty()) return std::nullopt;
+    return index_.position_at(slot_for(key(path_text)));
 }
 
 bool FileInfos::add_new(const Key& key, const FileInfo& info) {
-    if ((records_.size() + 1) * 8 > slots_.size() * 5) grow_index();
+    index_.reserve(records_.size() + 1);
     const std::size_t slot = slot_for(key);
-    if (slots_[slot] != 0) return false;
+    if (index_.position_at(slot)) return false;
     records_.push_back(make_record(key.path_text, info));
-    slots_[slot] = (static_cast<std::uint64_t>(key.tag) << 32) | static_cast<std::uint64_t>(records_.size());
+    index_.fill(slot, key.tag, records_.size() - 1);
     return true;
 }
 

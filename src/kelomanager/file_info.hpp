@@ -13,6 +13,7 @@
 
 #include "Core/FileTools/rel_path.hpp"
 #include "Platform/Value/date_time.hpp"
+#include "Platform/Value/position_index.hpp"
 
 namespace kelomanager {
 
@@ -137,12 +138,11 @@ private:
     void set_value(Record& record, const FileInfo& info);
     // The slot that holds `key`, or the empty slot where it belongs.
     std::size_t slot_for(const Key& key) const;
-    void grow_index();
 
     std::deque<Record> records_;
     std::vector<std::string> text_blocks_;  // never grown past their first capacity, so views stay valid
     std::vector<std::string> odd_hashes_;
-    std::vector<std::uint64_t> slots_;  // open addressing: 0 or (tag << 32 | position + 1)
+    platform::PositionIndex index_;
 };
 
 /// Computes a file's `FileInfo`. The local time zone's offset is fixed when the object is made;

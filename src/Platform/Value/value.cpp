@@ -237,64 +237,23 @@ Mapping::Mapping(std::vector<Entry> entries) {
 
 namespace {
 
-// The slot's part of a key's hash; the low bits choose the first slot to look at.
-std::uint32_t hash_tag(const Value& key) {
-    const std::uint64_t h = key.hash();
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-constexpr std::uint64_t slot_of(std::uint32_t tag, std::size_t position) {
-    return (static_cast<std::uint64_t>(tag) << 32) | static_cast<std::uint64_t>(position + 1);
-}
+std::uint32_t hash_tag(const Value& key) { return PositionIndex::tag_of(key.hash()); }
 
 }  // namespace
 
-// Called once the entry at `position` is in place.
-void Mapping::index_add(std::size_t position, std::uint32_t tag) {
-    // At most 5/8 full, so that a search ends after a few slots.
-    if (entries_.size() * 8 > slots_.size() * 5) {
-        std::vector<std::uint64_t> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (const std::uint64_t slot : old) {
-            if (slot == 0) continue;
-            std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = tag & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = slot_of(tag, position);
-}
-
 void Mapping::rebuild_index() {
-    slots_.clear();
+    index_.clear();
     if (entries_.size() < INDEX_THRESHOLD) return;
-    std::size_t size = 64;
-    while (entries_.size() * 8 > size * 5) size *= 2;
-    slots_.assign(size, 0);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::size_t mask = slots_.size() - 1;
-        const std::uint32_t tag = hash_tag(entries_[i].first);
-        std::size_t s = tag & mask;
-        while (slots_[s] != 0) s = (s + 1) & mask;
-        slots_[s] = slot_of(tag, i);
-    }
+    index_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.add(hash_tag(entries_[i].first), i);
 }
 
 std::ptrdiff_t Mapping::index_of(const Value& key) const {
-    if (!slots_.empty()) {
-        const std::uint32_t tag = hash_tag(key);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-            const std::uint64_t slot = slots_[i];
-            if (slot == 0) return -1;
-            const auto position = static_cast<std::size_t>(slot & 0xffffffffu) - 1;
-            if (static_cast<std::uint32_t>(slot >> 32) == tag && entries_[position].first == key)
-                return static_cast<std::ptrdiff_t>(position);
-        }
+    if (!index_.empty()) {
+        const std::size_t slot =
+            index_.find_slot(hash_tag(key), [&](std::size_t position) { return entries_[position].first == key; });
+        const auto position = index_.position_at(slot);
+        return position ? static_cast<std::ptrdiff_t>(*position) : -1;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
@@ -329,10 +288,10 @@ void Mapping::set(Value key, Value value) {
     }
     if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
         throw std::length_error("a mapping holds at most 2^32 - 2 entries");
-    const std::uint32_t tag = slots_.empty() ? 0 : hash_tag(key);
+    const std::uint32_t tag = index_.empty() ? 0 : hash_tag(key);
     entries_.emplace_back(std::move(key), std::move(value));
-    if (!slots_.empty())
-        index_add(entries_.size() - 1, tag);
+    if (!index_.empty())
+        index_.add(tag, entries_.size() - 1);
     else if (entries_.size() >= INDEX_THRESHOLD)
         rebuild_index();
 }

@@ -16,6 +16,7 @@
 #include "Platform/Value/date_time.hpp"
 #include "Platform/Value/decimal.hpp"
 #include "Platform/Value/object.hpp"
+#include "Platform/Value/position_index.hpp"
 
 namespace platform {
 
@@ -179,16 +180,13 @@ public:
     friend bool operator==(const Mapping& a, const Mapping& b) { return a.entries_ == b.entries_; }
 
 private:
-    // Small mappings are searched linearly. Larger ones (manifests, big documents) keep an index:
-    // an open-addressing table of entry positions, each slot holding 32 bits of the key's hash
-    // beside the position, so that finding or adding a key costs O(1) on average and the keys
-    // are never copied. Only the mutating operations change it, so concurrent readers stay safe.
+    // Small mappings are searched linearly. Larger ones (manifests, big documents) keep an index
+    // of entry positions, so that finding or adding a key costs O(1) on average.
     static constexpr std::size_t INDEX_THRESHOLD = 16;
     std::ptrdiff_t index_of(const Value& key) const;
-    void index_add(std::size_t position, std::uint32_t tag);
     void rebuild_index();
     std::vector<Entry> entries_;
-    std::vector<std::uint64_t> slots_;  // empty: no index; a slot is 0 or (tag << 32 | position + 1)
+    PositionIndex index_;  // empty below INDEX_THRESHOLD entries
 };
 
 /// Python-style quoting of a text for debug representations: 'a', "it's", '\n' escaped.
