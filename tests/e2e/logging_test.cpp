@@ -16,6 +16,7 @@
 
 #include "Core/Logging/bz2_codec.hpp"
 #include "e2e_support.hpp"
+#include "kelomanager/destination_lock.hpp"
 
 namespace {
 
@@ -257,9 +258,11 @@ TEST_F(ShippedLoggingConfig, HandledErrorIsShownOnceAndLogged) {
 TEST_F(ShippedLoggingConfig, FailedMemberIsInTheLogWithItsReasonAndOnTheConsoleOnlyInTheList) {
     ASSERT_EQ(manager_.run({"extract", "D"}).status, 0);
     const fs::path dest = manager_.cwd() / "D";
+    // Any extracted file but the run's lock file, which is no member (the directory's order differs
+    // between systems, so the first file found may be the lock).
     std::string victim;
     for (const auto& entry : fs::recursive_directory_iterator(dest)) {
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file() && entry.path().filename() != kelomanager::LOCK_FILE_NAME) {
             victim = entry.path().lexically_relative(dest).generic_string();
             break;
         }

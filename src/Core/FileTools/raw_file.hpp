@@ -70,6 +70,10 @@ private:
     std::filesystem::path path_;
     // An int file descriptor on POSIX, a HANDLE on Windows.
     std::intptr_t handle_ = -1;
+    // Windows only: a read at an offset moves a synchronous handle's own file pointer, so a disk
+    // file keeps its sequential position here and every read names its offset.
+    [[maybe_unused]] bool positioned_ = false;
+    [[maybe_unused]] std::uint64_t position_ = 0;
 };
 
 }  // namespace core::filetools

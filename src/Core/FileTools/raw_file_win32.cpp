@@ -18,6 +18,24 @@ namespace {
                                             std::error_code(static_cast<int>(GetLastError()), std::system_category()));
 }
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+// One ReadFile of at most 1 GiB: at `offset` when given, else where the handle stands. False at
+// the end of the file; throws on a read error.
+bool read_once(HANDLE h, std::span<std::byte> buffer, const std::uint64_t* offset, DWORD& got,
+               const std::filesystem::path& path) {
+    OVERLAPPED where{};
+    if (offset) {
+        where.Offset = static_cast<DWORD>(*offset);
+        where.OffsetHigh = static_cast<DWORD>(*offset >> 32);
+    }
+    got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x40000000));
+    if (!ReadFile(h, buffer.data(), want, &got, offset ? &where : nullptr)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return false;
+        throw_file_error("cannot read file", path);
+    }
+    return true;
+}
 }  // namespace
 
 // Opening a file never waits for another process on Windows.
@@ -30,6 +48,7 @@ RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait) :
                                  nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot open file", path);
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    positioned_ = GetFileType(h) == FILE_TYPE_DISK;
 }
 
 RawFile::RawFile(const DirHandle& dir, std::string_view name) : RawFile(dir.path_of(name), FinalLink::refuse) {}
@@ -40,37 +59,34 @@ RawFile::~RawFile() {
 
 std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x40000000));
-    if (!ReadFile(as_handle(handle_), buffer.data(), want, &got, nullptr)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-        throw_file_error("cannot read file", path_);
-    }
+    if (!read_once(as_handle(handle_), buffer, positioned_ ? &position_ : nullptr, got, path_)) return 0;
+    if (positioned_) position_ += got;
     return static_cast<std::size_t>(got);
 }
 
 void RawFile::seek(std::uint64_t offset) {
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
     if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
         SetLastError(ERROR_NEGATIVE_SEEK);
         throw_file_error("cannot seek in file", path_);
     }
+    if (positioned_) {
+        position_ = offset;
+        return;
+    }
+    // Lets the system name why a pipe or a device cannot seek.
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(as_handle(handle_), to, nullptr, FILE_BEGIN)) throw_file_error("cannot seek in file", path_);
 }
 
+// Never touches position_, so reads at offsets may run side by side with each other. A handle
+// that cannot seek reads where it stands.
 std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::uint64_t at = offset + done;
-        OVERLAPPED where{};
-        where.Offset = static_cast<DWORD>(at);
-        where.OffsetHigh = static_cast<DWORD>(at >> 32);
         DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, 0x40000000));
-        if (!ReadFile(as_handle(handle_), buffer.data() + done, want, &got, &where)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) break;
-            throw_file_error("cannot read file", path_);
-        }
+        if (!read_once(as_handle(handle_), buffer.subspan(done), positioned_ ? &at : nullptr, got, path_)) break;
         if (got == 0) break;
         done += got;
     }

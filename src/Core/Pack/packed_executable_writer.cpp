@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 
 #include "Core/App/utf8_locale.hpp"
 #include "Core/FileTools/copy_into_place.hpp"
+#include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/raw_file.hpp"
@@ -102,15 +102,20 @@ void add_member(archive* a, const fs::path& source, const std::string& name) {
     core::filetools::RawFile in(source);
     const auto size = in.regular_file_size();
     if (!size) throw std::runtime_error("Not a regular file: " + path_to_utf8(source));
-    const auto since_epoch = std::chrono::file_clock::to_sys(fs::last_write_time(source)).time_since_epoch();
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
+    // Asked of the system itself: the standard library of the Windows build keeps whole seconds.
+    const auto mtime = core::filetools::detail::read_file_mtime(source);
     const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
     archive_entry_update_pathname_utf8(entry.get(), name.c_str());
+    // The tar writer insists on the name in the C library's character type as well. Windows has
+    // no UTF-8 one in its C runtime, so there a name with characters beyond Latin-1 cannot be
+    // written; say so instead of the library's puzzling "without pathname".
+    if (!archive_entry_pathname(entry.get()))
+        throw std::runtime_error("Cannot add " + name +
+                                 ": this system can pack only names whose characters are all within Latin-1");
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), member_mode(fs::status(source).permissions()));
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(*size));
-    archive_entry_set_mtime(entry.get(), seconds.count(), static_cast<long>(nanoseconds.count()));
+    archive_entry_set_mtime(entry.get(), mtime.seconds, static_cast<long>(mtime.nanoseconds));
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
     check(a, archive_write_header(a, entry.get()), "Cannot add " + name);

@@ -63,7 +63,7 @@ protected:
         put("manifest.json", "{}");
         put(".kelomanager/_velkor/Ostrel.tar.xz", std::string(3 << 20, 'x'));
         put("empty", "");
-        put("za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.txt", "non-ASCII name");
+        put("gar\xc3\xa7on \xc3\xa9t\xc3\xa9.txt", "non-ASCII name");
         fs::permissions(dir_ / "content/kelomanager", fs::perms::owner_exec, fs::perm_options::add);
         fs::create_directories(dir_ / "out");
     }
@@ -90,11 +90,11 @@ TEST_F(PackedPayloadTest, RoundTripKeepsNamesDataTimesAndTheExecutableBit) {
     PackedPayload payload(exe);
     EXPECT_EQ(payload.footer().offset, program.size());
     payload.unpack_into(dir_ / "out");
-    EXPECT_THAT(
-        tree(dir_ / "out"),
-        ::testing::ElementsAre("_velkor/", "_velkor/.kelomanager/", "_velkor/.kelomanager/_velkor/",
-                               "_velkor/.kelomanager/_velkor/Ostrel.tar.xz", "_velkor/empty", "_velkor/kelomanager",
-                               "_velkor/manifest.json", "_velkor/za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.txt"));
+    EXPECT_THAT(tree(dir_ / "out"),
+                ::testing::ElementsAre("_velkor/", "_velkor/.kelomanager/", "_velkor/.kelomanager/_velkor/",
+                                       "_velkor/.kelomanager/_velkor/Ostrel.tar.xz", "_velkor/empty",
+                                       "_velkor/gar\xc3\xa7on \xc3\xa9t\xc3\xa9.txt", "_velkor/kelomanager",
+                                       "_velkor/manifest.json"));
     for (const char* name : {"kelomanager", "manifest.json", ".kelomanager/_velkor/Ostrel.tar.xz", "empty"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(read_text(dir_ / "out/_velkor" / name), read_text(dir_ / "content" / name));
@@ -247,6 +247,23 @@ TEST_F(PackedPayloadTest, UserBreakStopsTheCheckAndTheUnpacking) {
     set_interrupt_requested(true);
     EXPECT_THROW(payload.unpack_into(dir_ / "out"), UserBreak);
     EXPECT_FALSE(interrupt_requested());
+}
+
+// A name beyond Latin-1 either comes back whole or is refused up front, naming the file: Windows'
+// C runtime has no UTF-8 character type for the archive library to write it through.
+TEST_F(PackedPayloadTest, ANameBeyondLatin1IsPackedWholeOrRefusedByName) {
+    const std::string name = "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.txt";
+    dir_.write(fs::path("content") / filetools::utf8_to_path(name), "beyond Latin-1");
+    try {
+        write_packed_executable(dir_ / "program", dir_ / "content", "_velkor", dir_ / "packed");
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot add _velkor/" + name + ": this system can pack only names"));
+        EXPECT_FALSE(fs::exists(dir_ / "packed"));
+        return;
+    }
+    PackedPayload payload(dir_ / "packed");
+    payload.unpack_into(dir_ / "out");
+    EXPECT_EQ(read_text(dir_ / "out/_velkor" / filetools::utf8_to_path(name)), "beyond Latin-1");
 }
 
 }  // namespace
