@@ -65,7 +65,9 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t tag_in(std::uint64_t slot) noexcept { return static_cast<std::uint32_t>(slot >> 32); }
+    static constexpr std::uint32_t tag_in(std::uint64_t slot) noexcept {
+        return static_cast<std::uint32_t>(slot >> 32);
+    }
     static constexpr std::size_t position_in(std::uint64_t slot) noexcept {
         return static_cast<std::size_t>(slot & 0xffffffffu) - 1;
     }
