@@ -62,6 +62,12 @@ using test_support::TempDir;
 /// A path as UTF-8 text (path::string() uses the ANSI code page on Windows).
 std::string utf8(const std::filesystem::path& path);
 
+/// The bytes of a file; empty when it cannot be read.
+std::string read_text(const std::filesystem::path& path);
+
+/// Replaces a file's bytes with `text`, unchecked: a test that cares looks at the file.
+void write_text(const std::filesystem::path& path, const std::string& text);
+
 /// The path named by UTF-8 text.
 std::filesystem::path path_from_utf8(const std::string& text);
 

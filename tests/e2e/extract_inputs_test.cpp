@@ -13,19 +13,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
+using e2e::write_text;
 using ::testing::HasSubstr;
 
 const fs::path DEMO_PAYLOAD = e2e::kelomanager_exe().parent_path() / ".kelomanager/_velkor";
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);

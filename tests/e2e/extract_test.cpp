@@ -24,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
+using e2e::write_text;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -32,16 +34,6 @@ using ::testing::Not;
 const fs::path BINARY_DIR = KELO_BINARY_DIR;
 const fs::path KELOPACK = BINARY_DIR / "tools/kelopack/kelopack";
 const fs::path DEMO_TREE = BINARY_DIR / "tools/kelopack/demo-tree";
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 

@@ -18,11 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using e2e::read_text;
 
 // A file mapped into this process the way the loader maps a program: the view stays after the
 // handle is closed, and while it lasts the file can be renamed but not replaced or removed.

@@ -14,15 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
 const fs::path KELOPACK = fs::path(KELO_BINARY_DIR) / "tools/kelopack/kelopack";
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_text(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());

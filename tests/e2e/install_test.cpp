@@ -19,22 +19,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
+using e2e::write_text;
 using ::testing::HasSubstr;
 
 const fs::path BINARY_DIR = KELO_BINARY_DIR;
 // The packed installer, and what the build packed into it (the plain installer's source-tree
 // layout).
 const fs::path STAGED = BINARY_DIR / "installer" / "bin" / "_velkor";
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::vector<std::string> visible_lines(const std::string& out) {
     static const std::regex sgr("\x1b\\[[0-9;]*[A-Za-z]");

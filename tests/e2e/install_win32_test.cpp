@@ -17,12 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
 using ::testing::HasSubstr;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The manifest resource the loader reads (ID 1, RT_MANIFEST), or an empty text.
 std::string application_manifest(const fs::path& program) {

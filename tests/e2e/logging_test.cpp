@@ -21,16 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
+using e2e::write_text;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Text as a user reads it: colours and terminal hyperlinks removed.
 std::string plain_text(const std::string& text) {
