@@ -14,36 +14,14 @@
 #include <regex>
 
 #include "e2e_support.hpp"
+#include "mapped_file_win32.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::read_text;
 
-// A file mapped into this process the way the loader maps a program: the view stays after the
-// handle is closed, and while it lasts the file can be renamed but not replaced or removed.
-class MappedFile {
-public:
-    explicit MappedFile(const fs::path& path) {
-        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        const HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        ::CloseHandle(file);
-        if (mapping == nullptr) return;
-        view_ = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-        ::CloseHandle(mapping);
-    }
-    ~MappedFile() {
-        if (view_ != nullptr) ::UnmapViewOfFile(view_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    bool mapped() const { return view_ != nullptr; }
-
-private:
-    void* view_ = nullptr;
-};
+using e2e::MappedFile;
 
 std::string visible(const std::string& out) {
     static const std::regex sgr("\x1b\\[[0-9;]*[A-Za-z]");

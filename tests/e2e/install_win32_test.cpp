@@ -13,6 +13,7 @@
 #include <string>
 
 #include "e2e_support.hpp"
+#include "mapped_file_win32.hpp"
 
 namespace {
 
@@ -47,30 +48,7 @@ TEST(InstallWin32, BothProgramsDeclareLongPathsAndTheUtf8CodePage) {
     }
 }
 
-// A file mapped into this process the way the loader maps a running program: it can be renamed
-// but not replaced or removed while the view lasts.
-class MappedFile {
-public:
-    explicit MappedFile(const fs::path& path) {
-        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        const HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        ::CloseHandle(file);
-        if (mapping == nullptr) return;
-        view_ = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-        ::CloseHandle(mapping);
-    }
-    ~MappedFile() {
-        if (view_ != nullptr) ::UnmapViewOfFile(view_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    bool mapped() const { return view_ != nullptr; }
-
-private:
-    void* view_ = nullptr;
-};
+using e2e::MappedFile;
 
 TEST(InstallWin32, ReinstallOverARunningManager) {
     e2e::TempDir tmp;
