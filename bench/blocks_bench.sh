@@ -19,52 +19,24 @@
 #   empty dir, block archive       extract vs extract of the earlier layout   (target <= 1.00)
 #   archive size                   blocks vs single-block xz -6               (target <= 1.00)
 # and the blocks decoded, and the peak memory of every extract run.
-set -euo pipefail
-export LC_ALL=C
-
-BUILD=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_init blocks_bench "${1:-build}"
 RUNS=${2:-2}
-PAYLOAD=${KELO_PAYLOAD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400}
-MANAGER="$BUILD/dist/kelomanager/kelomanager"
-KELOPACK="$BUILD/tools/kelopack/kelopack"
-MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-$(dirname "$0")/make_payload.sh}
 
-for t in tar xz /usr/bin/time python3; do
-    command -v "$t" >/dev/null || { echo "blocks_bench: missing tool $t" >&2; exit 2; }
-done
-[ -x "$MANAGER" ] || cmake --build "$BUILD" --target kelomanager >/dev/null
-[ -x "$KELOPACK" ] || cmake --build "$BUILD" --target kelopack >/dev/null
-
-if [ ! -d "$PAYLOAD/tree" ] || [ ! -s "$PAYLOAD/payload.tar.xz" ] || [ ! -s "$PAYLOAD/list10.txt" ]; then
-    echo "blocks_bench: building the payload into $PAYLOAD (once; this takes a while)" >&2
-    bash "$MAKE_PAYLOAD" 400 "$PAYLOAD" >&2
-fi
-pack() {  # pack DIR OPTIONS... : once
-    local dir="$PAYLOAD/$1"; shift
-    if [ ! -s "$dir/manifest.json" ] || [ ! -s "$dir/Ostrel.tar.xz" ]; then
-        echo "blocks_bench: packing the payload into $dir (once)" >&2
-        rm -rf "$dir"
-        "$KELOPACK" archive "$PAYLOAD/tree" "$dir" --app-version "1.0 bench" "$@" >&2
-    fi
-}
+bench_require_tools tar xz /usr/bin/time python3
+bench_build kelomanager kelopack
+bench_payload payload.tar.xz list10.txt
 PACK_OPTIONS=(${KELO_PACK_OPTIONS:-})
 BLOCKS_DIR=blocks$(printf '%s' "${KELO_PACK_OPTIONS:-}" | tr -c 'A-Za-z0-9' '-' | sed 's/^-*/-/; s/^-$//')
-pack "$BLOCKS_DIR" "${PACK_OPTIONS[@]}"
-pack today --block-size 8 --large-block-size 8 --filter none
+bench_pack "$BLOCKS_DIR" "${PACK_OPTIONS[@]}"
+bench_pack today --block-size 8 --large-block-size 8 --filter none
 rm -f "$PAYLOAD/today/Ostrel.tar.xz.idx"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kelo-blocks-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-
+bench_workdir
 make_dist() {  # make_dist NAME PACKED_DIR [no-index]
-    local dist="$WORK/$1"
-    mkdir -p "$dist/.kelomanager/_velkor"
-    cp "$MANAGER" "$dist/kelomanager"
-    ln -s "$2/Ostrel.tar.xz" "$dist/.kelomanager/_velkor/Ostrel.tar.xz"
-    [ "${3:-}" = no-index ] || [ ! -e "$2/Ostrel.tar.xz.idx" ] ||
-        ln -s "$2/Ostrel.tar.xz.idx" "$dist/.kelomanager/_velkor/Ostrel.tar.xz.idx"
-    cp "$2/manifest.json" "$dist/.kelomanager/_velkor/manifest.json"
-    echo "$dist/kelomanager"
+    local index="$2/Ostrel.tar.xz.idx"
+    [ "${3:-}" != no-index ] && [ -e "$index" ] || index=
+    bench_make_dist "$1" "$2/Ostrel.tar.xz" "$2/manifest.json" "$index"
 }
 BLOCKS=$(make_dist blocks "$PAYLOAD/$BLOCKS_DIR")
 NOINDEX=$(make_dist noindex "$PAYLOAD/$BLOCKS_DIR" no-index)
@@ -72,52 +44,24 @@ TODAY=$(make_dist today "$PAYLOAD/today")
 cat "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" "$PAYLOAD/today/Ostrel.tar.xz" > /dev/null
 
 DEST="$WORK/dest"
-run_timed() {  # wall seconds of one run; records the peak resident memory of kelomanager runs
-    local start end
-    start=$EPOCHREALTIME
-    /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
-        echo "blocks_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
-    end=$EPOCHREALTIME
-    if [[ "$1" == */kelomanager ]]; then echo "$(tail -1 "$WORK/time") $KEY" >> "$WORK/peaks"; fi
-    python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
-}
-fresh() { rm -rf "$DEST"; mkdir -p "$DEST"; sync; }
-best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
-damage() {  # rewrites one byte of every listed file, keeping its size
-    (cd "$DEST" && while IFS= read -r f; do printf 'X' | dd of="$f" bs=1 seek=0 conv=notrunc status=none; done < "$PAYLOAD/list10.txt")
-}
-full_then_damage() { fresh; "$BLOCKS" -q extract "$DEST" > /dev/null; damage; sync; }
-declare -A T
-measure() {  # measure KEY SETUP CMD... : best of RUNS
-    local key=$1 setup=$2; shift 2
-    local times=()
-    KEY=$key
-    for ((i = 0; i < RUNS; i++)); do
-        $setup
-        times+=("$(run_timed "$@")")
-    done
-    T[$key]=$(best "${times[@]}")
-}
+full_then_damage() { bench_fresh; "$BLOCKS" -q extract "$DEST" > /dev/null; bench_damage "$PAYLOAD/list10.txt"; sync; }
 
 NFILES=$(python3 -c "import json,sys; print(len(json.load(open(sys.argv[1]))['binaries']))" "$PAYLOAD/$BLOCKS_DIR/manifest.json")
 echo "blocks_bench: archive $BLOCKS_DIR/; $NFILES files, $(wc -l < "$PAYLOAD/list10.txt") differ; best of $RUNS runs each; $(nproc) processors" >&2
-measure tar fresh tar -xJf "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" -C "$DEST"
-measure partial full_then_damage "$BLOCKS" -q extract "$DEST"
-measure partial_noindex full_then_damage "$NOINDEX" -q extract "$DEST"
-measure full fresh "$BLOCKS" -q extract "$DEST"
-measure full_today fresh "$TODAY" -q extract "$DEST"
+bench_measure tar bench_fresh tar -xJf "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz" -C "$DEST"
+bench_measure partial full_then_damage "$BLOCKS" -q extract "$DEST"
+bench_measure partial_noindex full_then_damage "$NOINDEX" -q extract "$DEST"
+bench_measure full bench_fresh "$BLOCKS" -q extract "$DEST"
+bench_measure full_today bench_fresh "$TODAY" -q extract "$DEST"
 # What the partial run decoded, from its own log.
 full_then_damage
 DECODED=$("$BLOCKS" --debug-logging-config extract "$DEST" 2>&1 >/dev/null | sed -n 's/.*Decoding \([0-9]* of [0-9]* blocks\) of .*: \(.*\)$/\1: \2/p')
-(cd "$DEST" && xxhsum -H1 -q -c "$PAYLOAD/payload.xxh64") ||
-    { echo "blocks_bench: the extracted files do not match" >&2; exit 1; }
+(cd "$DEST" && xxhsum -H1 -q -c "$PAYLOAD/payload.xxh64") || bench_fail "the extracted files do not match"
 
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
-verdict() { python3 -c "import sys; print('yes' if float(sys.argv[1]) <= float(sys.argv[2]) else 'NO')" "$1" "$2"; }
 row() {  # row CASE OURS REFNAME REF TARGET
-    local r; r=$(ratio "$2" "$4")
+    local r; r=$(bench_ratio "$2" "$4")
     printf '| %-32s | %9.3f | %-30s | %8.3f | %5s | %-7s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "${5:+<= $5}" \
-        "$([ -n "$5" ] && verdict "$r" "$5" || echo "-")"
+        "$([ -n "$5" ] && bench_verdict "$r" "<=" "$5" || echo "-")"
 }
 SIZE_BLOCKS=$(stat -c %s "$PAYLOAD/$BLOCKS_DIR/Ostrel.tar.xz")
 SIZE_TODAY=$(stat -c %s "$PAYLOAD/today/Ostrel.tar.xz")
@@ -132,8 +76,8 @@ row "empty dir, block archive" "${T[full]}" "tar -xJf (whole)" "${T[tar]}" ""
 echo
 echo "| archive                                   | bytes      | / single-block xz -6 |"
 echo "|-------------------------------------------|------------|----------------------|"
-printf '| %-41s | %10d | %20s |\n' "kelopack, blocks and x86 (default)" "$SIZE_BLOCKS" "$(ratio "$SIZE_BLOCKS" "$SIZE_XZ6")"
-printf '| %-41s | %10d | %20s |\n' "earlier layout (8 MiB blocks, no filter)" "$SIZE_TODAY" "$(ratio "$SIZE_TODAY" "$SIZE_XZ6")"
+printf '| %-41s | %10d | %20s |\n' "kelopack, blocks and x86 (default)" "$SIZE_BLOCKS" "$(bench_ratio "$SIZE_BLOCKS" "$SIZE_XZ6")"
+printf '| %-41s | %10d | %20s |\n' "earlier layout (8 MiB blocks, no filter)" "$SIZE_TODAY" "$(bench_ratio "$SIZE_TODAY" "$SIZE_XZ6")"
 printf '| %-41s | %10d | %20s |\n' "single-block xz -6 (tar -cJf)" "$SIZE_XZ6" "1.00"
 echo
 echo "partial update decoded: $DECODED"

@@ -16,45 +16,19 @@
 # The target: the check takes at most 1.1 times as long as xxhsum (best of RUNS runs each; the
 # medians are shown too, as a shared machine makes single runs noisy). KELO_EARLIER_MANAGER names
 # another build of kelomanager (an earlier commit) to time in the same runs, for a before/after.
-set -euo pipefail
-export LC_ALL=C
-
-BUILD=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_init cold_check_bench "${1:-build}"
 RUNS=${2:-7}
-PAYLOAD=${KELO_PAYLOAD_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelo-bench/p400}
-MANAGER="$BUILD/dist/kelomanager/kelomanager"
-KELOPACK="$BUILD/tools/kelopack/kelopack"
-MAKE_PAYLOAD=${KELO_MAKE_PAYLOAD:-$(dirname "$0")/make_payload.sh}
 
-for t in xxhsum python3; do
-    command -v "$t" >/dev/null || { echo "cold_check_bench: missing tool $t" >&2; exit 2; }
-done
-[ -x "$MANAGER" ] || cmake --build "$BUILD" --target kelomanager >/dev/null
-[ -x "$KELOPACK" ] || cmake --build "$BUILD" --target kelopack >/dev/null
-if [ ! -d "$PAYLOAD/tree" ]; then
-    echo "cold_check_bench: building the payload into $PAYLOAD (once; this takes a while)" >&2
-    bash "$MAKE_PAYLOAD" 400 "$PAYLOAD" >&2
-fi
+bench_require_tools xxhsum python3
+bench_build kelomanager kelopack
+bench_payload
 PACKED="$PAYLOAD/blocks"
-if [ ! -s "$PACKED/manifest.json" ] || [ ! -s "$PACKED/Ostrel.tar.xz" ]; then
-    echo "cold_check_bench: packing the payload with kelopack (once)" >&2
-    rm -rf "$PACKED"
-    "$KELOPACK" archive "$PAYLOAD/tree" "$PACKED" --app-version "1.0 bench" >&2
-fi
+bench_pack blocks
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kelo-cold-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-DIST="$WORK/dist"
-mkdir -p "$DIST/.kelomanager/_velkor"
-cp "$MANAGER" "$DIST/kelomanager"
-ln -s "$PACKED/Ostrel.tar.xz" "$DIST/.kelomanager/_velkor/Ostrel.tar.xz"
-cp "$PACKED/manifest.json" "$DIST/.kelomanager/_velkor/manifest.json"
-python3 - "$PACKED/manifest.json" "$WORK/sums.xxh64" <<'EOF'
-import json, sys
-with open(sys.argv[2], "w") as out:
-    for path, info in json.load(open(sys.argv[1]))["binaries"].items():
-        out.write(f"{info['hash']}  {path}\n")
-EOF
+bench_workdir
+DIST=$(dirname "$(bench_make_dist dist "$PACKED/Ostrel.tar.xz" "$PACKED/manifest.json")")
+bench_sums "$PACKED/manifest.json" "$WORK/sums.xxh64"
 EARLIER=${KELO_EARLIER_MANAGER:-}
 if [ -n "$EARLIER" ]; then
     mkdir -p "$WORK/earlier"
@@ -87,7 +61,7 @@ timed() {  # wall seconds of one run, after the files left the cache
     evict
     local start end
     start=$EPOCHREALTIME
-    "$@" > /dev/null 2> "$WORK/stderr" || { echo "cold_check_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
+    "$@" > /dev/null 2> "$WORK/stderr" || { cat "$WORK/stderr" >&2; bench_fail "failed: $*"; }
     end=$EPOCHREALTIME
     python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
 }

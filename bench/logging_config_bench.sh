@@ -9,19 +9,15 @@
 # machine's load meets both alike. Reports the median wall time of RUNS runs (default 30) of each
 # and their difference (target: at most 20 ms). The configured runs write their log below the
 # copy's logs/ directory, which grows by a few records per run, as it does in use.
-set -euo pipefail
-export LC_ALL=C
-
-BUILD=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_init logging_config_bench "${1:-build}"
 RUNS=${2:-30}
-MANAGER="$BUILD/dist/kelomanager/kelomanager"
 CONFIG="$BUILD/dist/kelomanager/kelomanager-logging.yaml"
 
-command -v python3 >/dev/null || { echo "logging_config_bench: missing tool python3" >&2; exit 2; }
-cmake --build "$BUILD" --target kelomanager kelomanager_logging_config >/dev/null
+bench_require_tools python3
+bench_build kelomanager kelomanager_logging_config
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kelo-logging-config-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+bench_workdir
 mkdir -p "$WORK/plain" "$WORK/configured" "$WORK/cwd"
 cp "$MANAGER" "$WORK/plain/kelomanager"
 cp "$MANAGER" "$WORK/configured/kelomanager"
@@ -34,7 +30,7 @@ cd "$WORK/cwd"
 run_timed() {
     local start end
     start=$EPOCHREALTIME
-    "$1" nop > /dev/null 2> "$WORK/stderr" || { echo "logging_config_bench: failed: $1" >&2; cat "$WORK/stderr" >&2; exit 1; }
+    "$1" nop > /dev/null 2> "$WORK/stderr" || { cat "$WORK/stderr" >&2; bench_fail "failed: $1"; }
     end=$EPOCHREALTIME
     echo "$start $end"
 }
@@ -49,7 +45,7 @@ for _ in $(seq "$RUNS"); do
     run_timed "$WORK/plain/kelomanager" >> "$WORK/plain.times"
     run_timed "$WORK/configured/kelomanager" >> "$WORK/configured.times"
 done
-[ -s "$WORK/configured/logs/kelomanager.log" ] || { echo "logging_config_bench: the configured runs wrote no log" >&2; exit 1; }
+[ -s "$WORK/configured/logs/kelomanager.log" ] || bench_fail "the configured runs wrote no log"
 
 python3 - "$WORK/plain.times" "$WORK/configured.times" "$RUNS" <<'EOF'
 import statistics, sys

@@ -17,22 +17,15 @@
 # peak memory of every extract run (target < 64 MiB), and with strace -c -f (when installed) the
 # system calls per file of an extraction into an empty directory and of an up-to-date check,
 # ours and the reference's.
-set -euo pipefail
-export LC_ALL=C
-
-BUILD=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_init small_files_bench "${1:-build}"
 RUNS=${2:-3}
 PAYLOAD=${KELO_SMALL_PAYLOAD_DIR:-${TMPDIR:-/tmp}/kelo-bench/small100k}
-MANAGER="$BUILD/dist/kelomanager/kelomanager"
-KELOPACK="$BUILD/tools/kelopack/kelopack"
 FILES=100000
 DIRS=1000
 
-for t in tar xz xxhsum /usr/bin/time python3; do
-    command -v "$t" >/dev/null || { echo "small_files_bench: missing tool $t" >&2; exit 2; }
-done
-[ -x "$MANAGER" ] || cmake --build "$BUILD" --target kelomanager >/dev/null
-[ -x "$KELOPACK" ] || cmake --build "$BUILD" --target kelopack >/dev/null
+bench_require_tools tar xz xxhsum /usr/bin/time python3
+bench_build kelomanager kelopack
 
 if [ ! -s "$PAYLOAD/done" ]; then
     echo "small_files_bench: generating $FILES files into $PAYLOAD/tree (once)" >&2
@@ -63,41 +56,17 @@ for d in range(dirs):
         os.utime(path, (stamp, stamp))
 EOF
     "$KELOPACK" archive "$PAYLOAD/tree" "$PAYLOAD/packed" --app-version "1.0 small" >&2
-    python3 - "$PAYLOAD/packed/manifest.json" "$PAYLOAD/sums.xxh64" <<'EOF'
-import json, sys
-m = json.load(open(sys.argv[1]))
-with open(sys.argv[2], "w") as out:
-    for path, info in m["binaries"].items():
-        out.write(f"{info['hash']}  {path}\n")
-EOF
+    bench_sums "$PAYLOAD/packed/manifest.json" "$PAYLOAD/sums.xxh64"
     echo done > "$PAYLOAD/done"
 fi
 ARCHIVE="$PAYLOAD/packed/Ostrel.tar.xz"
 NFILES=$(wc -l < "$PAYLOAD/sums.xxh64")
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kelo-small-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-DIST="$WORK/dist"
-mkdir -p "$DIST/.kelomanager/_velkor"
-cp "$MANAGER" "$DIST/kelomanager"
-ln -s "$ARCHIVE" "$DIST/.kelomanager/_velkor/Ostrel.tar.xz"
-cp "$PAYLOAD/packed/manifest.json" "$DIST/.kelomanager/_velkor/manifest.json"
-OURS="$DIST/kelomanager"
+bench_workdir
+OURS=$(bench_make_dist dist "$ARCHIVE" "$PAYLOAD/packed/manifest.json")
 cat "$ARCHIVE" > /dev/null
 
 DEST="$WORK/dest"
-: > "$WORK/peaks"
-run_timed() {  # wall seconds of one run; records the peak memory of kelomanager runs
-    local start end
-    start=$EPOCHREALTIME
-    /usr/bin/time -o "$WORK/time" -f "%M" "$@" > /dev/null 2> "$WORK/stderr" || {
-        echo "small_files_bench: failed: $*" >&2; cat "$WORK/stderr" >&2; exit 1; }
-    end=$EPOCHREALTIME
-    if [[ "$1" == "$OURS" ]]; then tail -1 "$WORK/time" >> "$WORK/peaks"; fi
-    python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.4f}')" "$start" "$end"
-}
-fresh() { rm -rf "$DEST"; mkdir -p "$DEST"; sync; }
-best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
 damage() {  # one file in ten gets another first byte, keeping its size
     python3 - "$DEST" "$PAYLOAD/sums.xxh64" <<'EOF'
 import os, sys
@@ -111,35 +80,22 @@ for line in lines[5::10]:
             f.write(b"X" if first != b"X" else b"Y")
 EOF
 }
-full_then_damage() { fresh; "$OURS" -q extract "$DEST" > /dev/null; damage; }
-
-declare -A T
-measure() {  # measure KEY SETUP CMD... : best of RUNS, the cases in turn so that load changes hit both
-    local key=$1 setup=$2; shift 2
-    local times=()
-    for ((i = 0; i < RUNS; i++)); do
-        $setup
-        times+=("$(run_timed "$@")")
-    done
-    T[$key]=$(best "${times[@]}")
-}
+full_then_damage() { bench_fresh; "$OURS" -q extract "$DEST" > /dev/null; damage; }
 
 echo "small_files_bench: $NFILES files, $(du -sm "$PAYLOAD/tree" | cut -f1) MB on disk," \
      "archive $(du -m "$ARCHIVE" | cut -f1) MB; best of $RUNS runs each; $(nproc) processors" >&2
-measure ours_extract fresh "$OURS" -q extract "$DEST"
-measure tar_extract fresh tar -xJf "$ARCHIVE" -C "$DEST"
-fresh; "$OURS" -q extract "$DEST" > /dev/null
-measure ours_check true "$OURS" -q extract "$DEST"
-measure xxhsum_check true bash -c "cd '$DEST' && exec xxhsum -H1 -q -c '$PAYLOAD/sums.xxh64'"
-measure ours_partial full_then_damage "$OURS" -q extract "$DEST"
+bench_measure ours_extract bench_fresh "$OURS" -q extract "$DEST"
+bench_measure tar_extract bench_fresh tar -xJf "$ARCHIVE" -C "$DEST"
+bench_fresh; "$OURS" -q extract "$DEST" > /dev/null
+bench_measure ours_check true "$OURS" -q extract "$DEST"
+bench_measure xxhsum_check true bash -c "cd '$DEST' && exec xxhsum -H1 -q -c '$PAYLOAD/sums.xxh64'"
+bench_measure ours_partial full_then_damage "$OURS" -q extract "$DEST"
 (cd "$DEST" && xxhsum -H1 -q -c "$PAYLOAD/sums.xxh64") \
-    || { echo "small_files_bench: the extracted files do not match the manifest" >&2; exit 1; }
+    || bench_fail "the extracted files do not match the manifest"
 
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 row() {  # row CASE OURS REFNAME REF TARGET
-    local r; r=$(ratio "$2" "$4")
-    local ok; ok=$(python3 -c "import sys; print('yes' if float(sys.argv[1]) <= float(sys.argv[2]) else 'NO')" "$r" "$5")
-    printf '| %-15s | %9.3f | %-20s | %7.3f | %5s | <= %-4s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "$5" "$ok"
+    local r; r=$(bench_ratio "$2" "$4")
+    printf '| %-15s | %9.3f | %-20s | %7.3f | %5s | <= %-4s | %-3s |\n' "$1" "$2" "$3" "$4" "$r" "$5" "$(bench_verdict "$r" "<=" "$5")"
 }
 echo
 echo "| case            | extract s | reference            | ref s   | ratio | target  | ok  |"
@@ -147,7 +103,7 @@ echo "|-----------------|-----------|----------------------|---------|-------|--
 row "empty dir" "${T[ours_extract]}" "tar -xJf" "${T[tar_extract]}" 1.00
 row "up-to-date dir" "${T[ours_check]}" "xxhsum -H1 -q -c" "${T[xxhsum_check]}" 1.00
 printf '| %-15s | %9.3f | %-20s | %7s | %5s | %-7s | %-3s |\n' "1 in 10 differs" "${T[ours_partial]}" "" "" "" "" ""
-PEAK_KB=$(sort -n "$WORK/peaks" | tail -1)
+PEAK_KB=$(bench_peak_kb)
 echo
 echo "peak memory of kelomanager extract: $(python3 -c "print(f'{$PEAK_KB / 1024:.1f}')") MiB" \
      "(target < 64 MiB: $(python3 -c "print('yes' if $PEAK_KB < 64 * 1024 else 'NO')"))"
@@ -172,11 +128,11 @@ EOF
     echo
     echo "| system calls per file  | ours | reference |"
     echo "|------------------------|------|-----------|"
-    fresh
+    bench_fresh
     ours_x=$(per_file "$OURS" -q extract "$DEST")
-    fresh
+    bench_fresh
     tar_x=$(per_file tar -xJf "$ARCHIVE" -C "$DEST")
-    fresh; "$OURS" -q extract "$DEST" > /dev/null
+    bench_fresh; "$OURS" -q extract "$DEST" > /dev/null
     ours_c=$(per_file "$OURS" -q extract "$DEST")
     xxh_c=$(per_file bash -c "cd '$DEST' && exec xxhsum -H1 -q -c '$PAYLOAD/sums.xxh64'")
     echo "| extract into empty dir | $ours_x | tar -xJf: $tar_x |"

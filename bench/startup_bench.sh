@@ -4,14 +4,11 @@
 # Also lists the shared libraries the manager loads, which is most of what a start costs.
 #
 # Usage: bench/startup_bench.sh [build-dir] [runs]
-set -euo pipefail
-export LC_ALL=C
-
-BUILD=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_init startup_bench "${1:-build}"
 RUNS=${2:-200}
-MANAGER="$BUILD/dist/kelomanager/kelomanager"
-[ -x "$MANAGER" ] || cmake --build "$BUILD" --target kelomanager >/dev/null
-command -v tar >/dev/null || { echo "startup_bench: missing tool tar" >&2; exit 2; }
+bench_require_tools tar python3
+bench_build kelomanager
 
 per_start() {  # wall milliseconds per start of CMD..., best of five rounds of RUNS starts
     python3 - "$RUNS" "$@" <<'EOF'
@@ -31,8 +28,8 @@ EOF
 ours=$(per_start "$MANAGER" --help)
 tar_ms=$(per_start tar --version)
 true_ms=$(per_start /bin/true)
-ratio=$(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$ours" "$tar_ms")
-ok=$(python3 -c "import sys; print('yes' if float(sys.argv[1]) <= 2 else 'NO')" "$ratio")
+ratio=$(bench_ratio "$ours" "$tar_ms")
+ok=$(bench_verdict "$ratio" "<=" 2)
 libs=$(ldd "$MANAGER" | grep -c "=>" || true)
 echo "startup_bench: best of 5 rounds of $RUNS starts each; $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
