@@ -26,7 +26,8 @@
 
 #include "Platform/Json/json_reader.hpp"
 #include "Platform/Value/value.hpp"
-#include "kelomanager/manifest.hpp"
+#include "kelomanager/manifest_file.hpp"
+#include "kelomanager/manifest_structure.hpp"
 
 namespace {
 

@@ -9,8 +9,9 @@
 
 #include "Platform/Json/json_reader.hpp"
 #include "Platform/Json/pull_reader.hpp"
-#include "kelomanager/manifest.hpp"
+#include "kelomanager/manifest_file.hpp"
 #include "kelomanager/manifest_plain_reader.hpp"
+#include "kelomanager/manifest_structure.hpp"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "Core/as_dict.hpp"
+#include "Platform/Value/value.hpp"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // Records and mappings seen as plain mappings of field names to values.
 #include <optional>
 
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace core {
 

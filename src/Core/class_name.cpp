@@ -1,4 +1,5 @@
 #include "Core/class_name.hpp"
+#include "Platform/Value/value.hpp"
 
 namespace core {
 

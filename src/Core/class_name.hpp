@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace core {
 

@@ -3,6 +3,7 @@
 #include "Core/errors.hpp"
 #include "Core/interrupt.hpp"
 #include "Core/unspecified.hpp"
+#include "Platform/Value/value.hpp"
 
 TEST(Unspecified, IsFalseShowsItsNameAndIsKnownByIdentity) {
     const auto& u = core::unspecified();

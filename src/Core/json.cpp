@@ -1,5 +1,6 @@
 #include "Core/json.hpp"
 
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <optional>

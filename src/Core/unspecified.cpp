@@ -1,4 +1,5 @@
 #include "Core/unspecified.hpp"
+#include "Platform/Value/value.hpp"
 
 namespace core {
 

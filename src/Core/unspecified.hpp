@@ -1,8 +1,10 @@
 #pragma once
 // The value meaning "this argument was not given", distinct from null.
+#include <memory>
 #include <string>
 
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/object.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace core {
 

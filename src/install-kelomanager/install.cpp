@@ -12,7 +12,7 @@
 #include "Core/interrupt.hpp"
 #include "Core/resource_path.hpp"
 #include "install-kelomanager/program_names.hpp"
-#include "kelomanager/manifest.hpp"
+#include "kelomanager/manifest_file.hpp"
 #include "kelomanager/program_names.hpp"
 #include "velkor/detail/vq/echo.hpp"
 

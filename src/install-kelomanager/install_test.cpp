@@ -18,7 +18,7 @@
 #include "Core/resource_path.hpp"
 #include "install-kelomanager/program_names.hpp"
 #include "kelomanager/file_info.hpp"
-#include "kelomanager/manifest.hpp"
+#include "kelomanager/manifest_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace install_kelomanager {

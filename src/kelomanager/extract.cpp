@@ -9,6 +9,7 @@
 #include "Core/resource_path.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/extract_log.hpp"
+#include "kelomanager/manifest_file.hpp"
 #include "kelomanager/program_names.hpp"
 #include "kelomanager/seven_zip_extractor.hpp"
 #include "kelomanager/tar_xz_extractor.hpp"

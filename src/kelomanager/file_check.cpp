@@ -1,18 +1,11 @@
 #include "kelomanager/file_check.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "Core/FileTools/dir_cursor.hpp"
@@ -21,6 +14,7 @@
 #include "Core/FileTools/raw_file.hpp"
 #include "Core/digest.hpp"
 #include "Core/interrupt.hpp"
+#include "Platform/Work/worker_pool.hpp"
 #include "kelomanager/extract_log.hpp"
 #include "kelomanager/local_time.hpp"
 #include "velkor/detail/vq/progress_ctx.hpp"
@@ -84,20 +78,14 @@ private:
     std::unique_ptr<std::byte[]> buffer_;
 };
 
-// Entries are handed to the workers in runs of neighbours, so that each worker meets the
-// directories in turn; runs stay short enough that no worker is left with much at the end.
-std::size_t run_length(std::size_t entries, std::size_t workers) {
-    return std::clamp<std::size_t>(entries / (workers * 256), 1, 32);
-}
-
 }  // namespace
 
 std::size_t checking_thread_count(std::size_t entries) {
-    return std::clamp<std::size_t>(entries, 1, MAX_CHECKING_THREADS);
+    return platform::work::worker_count(entries, MAX_CHECKING_THREADS);
 }
 
-// The files are checked by worker threads, each taking the next entry from a shared counter;
-// the calling thread draws the progress bar and answers Ctrl+C. Hashing files from the page cache
+// The files are checked by worker threads, each taking the next run of entries from a shared
+// counter; the calling thread draws the progress bar and answers Ctrl+C. Hashing files from the page cache
 // is bound by one core per file, so a directory is checked about as many times faster as there
 // are cores; files read from the storage are checked faster the more reads wait on it at once
 // (on two cores, eight threads checked a cold directory in about two thirds of the time of two),
@@ -113,60 +101,20 @@ std::vector<std::size_t> bad_positions(const FileInfos& infos, const fs::path& r
     settings.transient = true;
     const auto bar = vq::progress_ctx("Getting file info...", static_cast<std::int64_t>(count), settings);
 
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> checked{0};
-    std::mutex mutex;
-    std::condition_variable all_done;
-    std::size_t running = 0;
-    std::exception_ptr failure;
-    const std::size_t worker_count = checking_thread_count(count);
-    const std::size_t run = run_length(count, worker_count);
-    const auto work = [&](const std::stop_token& stop) {
-        try {
-            ExistingFileCheck check(root);
-            while (!stop.stop_requested()) {
-                const std::size_t first = next.fetch_add(run);
-                if (first >= count) break;
-                for (std::size_t i = first; i < std::min(first + run, count) && !stop.stop_requested(); ++i) {
-                    entry_is_bad[i] = check.is_bad(infos[i], i < written.size() ? written[i] : 0) ? 1 : 0;
-                    checked.fetch_add(1, std::memory_order_relaxed);
-                }
-            }
-        } catch (...) {
-            const std::lock_guard lock(mutex);
-            if (!failure) failure = std::current_exception();
-            next.store(count);  // the others stop at their next entry
-        }
-        const std::lock_guard lock(mutex);
-        --running;
-        all_done.notify_one();
-    };
-
-    {
-        // Leaving this block by an exception (Ctrl+C) asks every worker to stop, then joins it.
-        std::vector<std::jthread> workers;
-        workers.reserve(worker_count);
-        for (std::size_t w = 0; w < worker_count; ++w) {
-            {
-                const std::lock_guard lock(mutex);
-                ++running;
-            }
-            workers.emplace_back(work);
-        }
-        std::size_t shown = 0;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            const bool finished = all_done.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; });
-            lock.unlock();
-            const std::size_t now = checked.load(std::memory_order_relaxed);
-            bar.advance(static_cast<std::int64_t>(now - shown));
-            shown = now;
-            if (finished) break;
-            core::check_interrupt();
-            lock.lock();
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
+    std::size_t shown = 0;
+    platform::work::for_each_position(
+        count, checking_thread_count(count),
+        [&]() -> platform::work::PositionWorker {
+            auto check = std::make_shared<ExistingFileCheck>(root);
+            return [&, check](std::size_t i) {
+                entry_is_bad[i] = check->is_bad(infos[i], i < written.size() ? written[i] : 0) ? 1 : 0;
+            };
+        },
+        [&](std::size_t checked, bool finished) {
+            bar.advance(static_cast<std::int64_t>(checked - shown));
+            shown = checked;
+            if (!finished) core::check_interrupt();
+        });
     core::check_interrupt();
     std::vector<std::size_t> bad;
     for (std::size_t i = 0; i < count; ++i)

@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kelomanager/iso_datetime.hpp"
+#include "Platform/Value/iso_datetime.hpp"
+#include "kelomanager/manifest_structure.hpp"
 
 namespace kelomanager {
 
@@ -99,7 +100,7 @@ public:
                     info.hash = in_.text();
                     return true;
                 }
-                const auto mtime = parse_iso_datetime(in_.text());
+                const auto mtime = platform::parse_iso_datetime(in_.text());
                 if (mtime) info.mtime = *mtime;
                 return mtime.has_value();
             });

@@ -82,7 +82,7 @@ private:
 
 void extract_wanted(ArchiveReader& reader, SafeDiskWriter& writer, WantedMembers& wanted,
                     const MemberBeforeRename& before_rename, const MemberDone& done) {
-    std::string archive_error;
+    std::optional<std::string> archive_error;
     try {
         while (!wanted.empty()) {
             core::check_interrupt();
@@ -91,7 +91,7 @@ void extract_wanted(ArchiveReader& reader, SafeDiskWriter& writer, WantedMembers
             const std::string name = ArchiveReader::member_name(entry);
             const std::optional<ExpectedContent> expected = wanted.take(name);
             if (!expected) continue;
-            std::string error;
+            MemberOutcome outcome = MemberOutcome::written();
             try {
                 SafeDiskWriter::BeforeRename call_before_rename;
                 if (before_rename)
@@ -99,19 +99,19 @@ void extract_wanted(ArchiveReader& reader, SafeDiskWriter& writer, WantedMembers
                 writer.write_file(reader, entry, name, &*expected, call_before_rename);
                 wanted.written(name, writer.last_written());
             } catch (const ArchiveReadError& e) {
-                done(name, e.what());
+                done(name, MemberOutcome::failed(e.what()));
                 throw;
             } catch (const std::exception& e) {
                 // Any ordinary failure of one member (the disk, the checks, setting its time).
-                error = e.what();
+                outcome = MemberOutcome::failed(e.what());
             }
-            done(name, error);
+            done(name, outcome);
         }
     } catch (const ArchiveReadError& e) {
         archive_error = e.what();
     }
-    const std::string missing =
-        archive_error.empty() ? "Not found in " + core::filetools::path_to_utf8(reader.path()) : archive_error;
+    const MemberOutcome missing = MemberOutcome::failed(
+        archive_error ? *archive_error : "Not found in " + core::filetools::path_to_utf8(reader.path()));
     wanted.for_each_left([&](const std::string& name) { done(name, missing); });
 }
 
@@ -138,21 +138,21 @@ void extract_all_members(ArchiveReader& reader, SafeDiskWriter& writer, const Me
         // Archives made from inside a directory may hold that directory itself: it is the destination.
         if (type == AE_IFDIR && (name.empty() || name == ".")) continue;
         std::uintmax_t size = 0;
-        std::string error;
+        MemberOutcome outcome = MemberOutcome::written();
         try {
             switch (type) {
                 case AE_IFDIR: writer.write_directory(entry, name); break;
                 case AE_IFREG: size = writer.write_file(reader, entry, name); break;
-                default: error = "Only files and directories are extracted"; break;
+                default: outcome = MemberOutcome::failed("Only files and directories are extracted"); break;
             }
         } catch (const ArchiveReadError&) {
             throw;
         } catch (const std::exception& e) {
-            error = e.what();
+            outcome = MemberOutcome::failed(e.what());
         }
-        done(name, size, error);
+        done(name, size, outcome);
     }
-    for (const auto& [name, error] : writer.finish()) done(name, 0, error);
+    for (const auto& [name, error] : writer.finish()) done(name, 0, MemberOutcome::failed(error));
 }
 
 }  // namespace kelomanager

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -15,8 +16,26 @@ namespace kelomanager {
 class ArchiveReader;
 class FileInfos;
 
-/// Called once for each wanted name: `error` is empty when the member was written.
-using MemberDone = std::function<void(const std::string& name, const std::string& error)>;
+/// How one member ended: written, or not written for a reason.
+class MemberOutcome {
+public:
+    static MemberOutcome written() { return MemberOutcome(); }
+    static MemberOutcome failed(std::string reason) { return MemberOutcome(std::move(reason)); }
+
+    bool ok() const { return !reason_.has_value(); }
+    /// Why the member was not written; only for an outcome that is not ok().
+    const std::string& error() const { return reason_.value(); }
+
+    friend bool operator==(const MemberOutcome&, const MemberOutcome&) = default;
+
+private:
+    MemberOutcome() = default;
+    explicit MemberOutcome(std::string reason) : reason_(std::move(reason)) {}
+    std::optional<std::string> reason_;
+};
+
+/// Called once for each wanted name with how it ended.
+using MemberDone = std::function<void(const std::string& name, const MemberOutcome& outcome)>;
 /// Called with a wanted member's complete temporary file before it takes its final name.
 using MemberBeforeRename = std::function<void(const std::string& name, const std::filesystem::path& temp_file)>;
 
@@ -40,9 +59,9 @@ void extract_members(ArchiveReader& reader, SafeDiskWriter& writer, const FileIn
 
 /// Writes every member of `reader` (directories and regular files; other kinds are refused;
 /// the root directory "." is skipped) through `writer`, then sets the directories' times.
-/// `done` is called once per member with its name and the size written, or an error. Throws
+/// `done` is called once per member with its name, the size written and how it ended. Throws
 /// ArchiveReadError when the archive cannot be read any further.
-using MemberWritten = std::function<void(const std::string& name, std::uintmax_t size, const std::string& error)>;
+using MemberWritten = std::function<void(const std::string& name, std::uintmax_t size, const MemberOutcome& outcome)>;
 void extract_all_members(ArchiveReader& reader, SafeDiskWriter& writer, const MemberWritten& done);
 
 }  // namespace kelomanager

@@ -32,6 +32,9 @@ std::string xxh64(const std::string& content) {
     return digest->hexdigest();
 }
 
+// A member's outcome as the tests compare it: empty when written, else the reason.
+std::string text_of(const MemberOutcome& outcome) { return outcome.ok() ? std::string() : outcome.error(); }
+
 // The names wanted, each with the content the manifest lists for it.
 using Wanted = std::map<std::string, std::string>;
 
@@ -48,9 +51,9 @@ std::map<std::string, std::string> extract(const fs::path& archive_path, const f
     ArchiveReader reader = ArchiveReader::open_tar_xz(archive_path);
     SafeDiskWriter writer(dest, false, leftovers);
     extract_members(reader, writer, expected_contents(wanted), before_rename,
-                    [&](const std::string& name, const std::string& error) {
+                    [&](const std::string& name, const MemberOutcome& outcome) {
                         EXPECT_FALSE(results.contains(name)) << "reported twice: " << name;
-                        results[name] = error;
+                        results[name] = text_of(outcome);
                     });
     return results;
 }
@@ -103,8 +106,9 @@ TEST(ExtractMembers, EntriesOfAManifestAreWrittenWithTheirTimes) {
     {
         ArchiveReader reader = ArchiveReader::open_tar_xz(tmp / "a.tar.xz");
         SafeDiskWriter writer(dest, false, SafeDiskWriter::Leftovers::remove);
-        extract_members(reader, writer, wanted,
-                        [&](const std::string& name, const std::string& error) { results.emplace_back(name, error); });
+        extract_members(reader, writer, wanted, [&](const std::string& name, const MemberOutcome& outcome) {
+            results.emplace_back(name, text_of(outcome));
+        });
     }
     ASSERT_EQ(results.size(), 5u);
     EXPECT_EQ(results[0], (std::pair<std::string, std::string>{"a.txt", ""}));
@@ -222,10 +226,11 @@ TEST(ExtractMembers, MemberThatFailsLeavesTheOldFileAndSaysWhy) {
         ArchiveReader reader = ArchiveReader::open_tar_xz(tmp / "a.tar.xz");
         SafeDiskWriter writer(dest, false, SafeDiskWriter::Leftovers::remove);
         std::map<std::string, std::string> results;
-        extract_members(reader, writer,
-                        {{"sub/f.bin", {c.content_in_manifest.size(), xxh64(c.manifest_digest_of)}},
-                         {"sub/g.txt", {5, xxh64("gamma")}}},
-                        {}, [&](const std::string& name, const std::string& error) { results[name] = error; });
+        extract_members(
+            reader, writer,
+            {{"sub/f.bin", {c.content_in_manifest.size(), xxh64(c.manifest_digest_of)}},
+             {"sub/g.txt", {5, xxh64("gamma")}}},
+            {}, [&](const std::string& name, const MemberOutcome& outcome) { results[name] = text_of(outcome); });
         EXPECT_EQ(results.at("sub/f.bin"), c.reason);
         EXPECT_EQ(results.at("sub/g.txt"), "");
         EXPECT_EQ(testing::read_text(dest / "sub/f.bin"), "old");
@@ -362,8 +367,8 @@ TEST(ExtractAllMembers, Writes7zFilesAndDirectoriesAndRefusesLinks) {
         ArchiveReader reader = ArchiveReader::open_7z(tmp / "a.7z");
         SafeDiskWriter writer(dest, true, SafeDiskWriter::Leftovers::remove);
         extract_all_members(reader, writer,
-                            [&](const std::string& name, std::uintmax_t size, const std::string& error) {
-                                results[name] = {size, error};
+                            [&](const std::string& name, std::uintmax_t size, const MemberOutcome& outcome) {
+                                results[name] = {size, text_of(outcome)};
                             });
     }
     EXPECT_EQ(results.at("d/a.txt"), std::make_pair(std::uintmax_t{5}, std::string()));

@@ -48,8 +48,8 @@ void extract_7z(const fs::path& archive_path, const fs::path& dest, const Update
     if (writer) {
         try {
             extract_all_members(reader, *writer,
-                                [&](const std::string& name, std::uintmax_t size, const std::string& error) {
-                                    if (!error.empty()) return fail(name, error);
+                                [&](const std::string& name, std::uintmax_t size, const MemberOutcome& outcome) {
+                                    if (!outcome.ok()) return fail(name, outcome.error());
                                     reported.insert(name);
                                     listener(ExtractEvent::FileWritten, static_cast<std::int64_t>(size));
                                 });

@@ -68,9 +68,9 @@ Wanted extract_from_indexed_blocks(const fs::path& archive_path, const BlockSele
         static_cast<std::int64_t>(selection.archive_size));
     Wanted again;
     for (const auto& name : selection.unplaced) again.insert(wanted.extract(name));
-    const auto done_or_again = [&](const std::string& name, const std::string& error) {
-        if (error.empty()) return done(name, error);
-        log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + error);
+    const auto done_or_again = [&](const std::string& name, const MemberOutcome& outcome) {
+        if (outcome.ok()) return done(name, outcome);
+        log.debug("%s", "Not extracted from the indexed blocks, " + name + ": " + outcome.error());
         again.emplace(name, wanted.at(name));
     };
     if (!wanted.empty()) {
@@ -78,7 +78,7 @@ Wanted extract_from_indexed_blocks(const fs::path& archive_path, const BlockSele
             auto reader = ArchiveReader::open_tar_xz(archive_path, selection.pieces);
             extract_members(reader, writer, wanted, {}, done_or_again);
         } catch (const ArchiveReadError& e) {
-            for (const auto& [name, expected] : wanted) done_or_again(name, e.what());
+            for (const auto& [name, expected] : wanted) done_or_again(name, MemberOutcome::failed(e.what()));
         }
     }
     if (!again.empty())
@@ -97,12 +97,12 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
     const auto bar = vq::progress_ctx("Decompressing...", total, settings);
 
     // Each failed member gets one record with its reason; the final check lists it.
-    const auto done = [&](const std::string& name, const std::string& error) {
-        if (!error.empty()) log.error("%s", "Error extracting " + name + ": " + error);
+    const auto done = [&](const std::string& name, const MemberOutcome& outcome) {
+        if (!outcome.ok()) log.error("%s", "Error extracting " + name + ": " + outcome.error());
         bar.advance(bad.size_at(bad.position(name).value()));
     };
     const auto fail_all = [&](const std::string& error) {
-        for (const auto& [path, info] : bad) done(std::string(path), error);
+        for (const auto& [path, info] : bad) done(std::string(path), MemberOutcome::failed(error));
     };
     std::optional<SafeDiskWriter> writer;
     try {
@@ -122,7 +122,7 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
         try {
             whole.emplace(ArchiveReader::open_tar_xz(archive_path));
         } catch (const ArchiveReadError& e) {
-            for (const auto& [name, expected] : wanted) done(name, e.what());
+            for (const auto& [name, expected] : wanted) done(name, MemberOutcome::failed(e.what()));
             return;
         }
         return extract_members(*whole, *writer, std::move(wanted), {}, done);

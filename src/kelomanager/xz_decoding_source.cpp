@@ -120,7 +120,7 @@ XzDecodingSource::~XzDecodingSource() {
 }
 
 void XzDecodingSource::run(std::unique_ptr<Input> input) noexcept {
-    std::string error;
+    std::optional<std::string> error;
     try {
         decode(*input);
     } catch (const std::exception& e) {
@@ -218,7 +218,7 @@ std::span<const std::byte> XzDecodingSource::next() {
         held_ = buffer;
         return {buffers_[buffer].data(), size};
     }
-    if (!error_.empty()) throw std::runtime_error(error_);
+    if (error_) throw std::runtime_error(*error_);
     return {};
 }
 

@@ -61,7 +61,7 @@ private:
     std::optional<std::size_t> held_;                        // buffer the reader is looking at
     bool finished_ = false;
     bool stop_ = false;
-    std::string error_;
+    std::optional<std::string> error_;  // why decoding ended before the end of the data
     std::thread thread_;
 };
 

@@ -9,6 +9,7 @@
 #include "Core/FileTools/path_text.hpp"
 #include "Core/Pack/packed_executable_writer.hpp"
 #include "kelomanager/block_index.hpp"
+#include "kelomanager/manifest_file.hpp"
 
 namespace kelopack {
 namespace fs = std::filesystem;

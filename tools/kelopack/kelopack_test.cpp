@@ -18,6 +18,7 @@
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/archive_test_support.hpp"
 #include "kelomanager/block_index.hpp"
+#include "kelomanager/manifest_file.hpp"
 #include "kelomanager/xz_layout.hpp"
 #include "support/required_tool.hpp"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Confidential values: the program uses the real value everywhere, but everything shown or
 // logged passes through `hide_confidential`, which puts each value's mask in its place.
+#include <filesystem>
 #include <memory>
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Core/TextTools/strip.hpp"
 #include "Platform/Term/style.hpp"
 

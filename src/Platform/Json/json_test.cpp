@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
 #include "Platform/Json/json_reader.hpp"
 #include "Platform/Json/json_writer.hpp"

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Platform/Logging/logger.hpp"
+#include "Platform/Value/value.hpp"
 
 namespace platform::logging {
 namespace {

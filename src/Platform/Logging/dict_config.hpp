@@ -1,7 +1,7 @@
 #pragma once
 // Configuration from a dictionary (version 1): formatters, filters, handlers, loggers, root.
 #include "Platform/Logging/config_registry.hpp"
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace platform::logging {
 

@@ -1,4 +1,5 @@
 #include "Platform/Logging/levels.hpp"
+#include "Platform/Value/value.hpp"
 
 #include <map>
 #include <mutex>

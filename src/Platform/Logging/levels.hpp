@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace platform::logging {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -15,9 +16,12 @@ bool operator==(const Tuple& a, const Tuple& b) { return a.items == b.items; }
 Value::Value(List l) : v_(detail::Cow<List>(std::move(l))) {}
 Value::Value(Tuple t) : v_(detail::Cow<Tuple>(std::move(t))) {}
 Value::Value(Mapping m) : v_(detail::Cow<Mapping>(std::move(m))) {}
+Value::Value(const Path& p) : v_(std::make_shared<const Path>(p)) {}
 Value::Value(std::shared_ptr<const Object> o) {
     if (o) v_ = std::move(o);
 }
+
+const Path& Value::as_path() const { return *std::get<std::shared_ptr<const Path>>(v_); }
 
 const std::vector<Value>& Value::items() const {
     if (is_tuple()) return as_tuple().items;

@@ -2,13 +2,11 @@
 // One dynamic value type shared by every layer: configuration values, echo and log
 // arguments, JSON and YAML data, call arguments.
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,11 +14,12 @@
 #include "Platform/Value/date_time.hpp"
 #include "Platform/Value/decimal.hpp"
 #include "Platform/Value/object.hpp"
+#include "Platform/Value/path_fwd.hpp"
 #include "Platform/Value/position_index.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace platform {
 
-class Value;
 using Path = std::filesystem::path;
 using List = std::vector<Value>;
 
@@ -48,8 +47,6 @@ private:
 };
 }  // namespace detail
 
-class Mapping;
-
 class Value {
 public:
     enum class Kind { Null, Bool, Int, Decimal, Float, Text, Path, DateTime, List, Tuple, Mapping, Object };
@@ -65,7 +62,7 @@ public:
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(Decimal d) : v_(std::move(d)) {}
-    Value(Path p) : v_(std::move(p)) {}
+    Value(const Path& p);
     Value(DateTime t) : v_(t) {}
     Value(List l);
     Value(Tuple t);
@@ -96,7 +93,7 @@ public:
     const Decimal& as_decimal() const { return std::get<Decimal>(v_); }
     double as_float() const { return std::get<double>(v_); }
     const std::string& as_text() const { return std::get<std::string>(v_); }
-    const Path& as_path() const { return std::get<Path>(v_); }
+    const Path& as_path() const;
     const DateTime& as_date_time() const { return std::get<DateTime>(v_); }
     const List& as_list() const { return std::get<detail::Cow<List>>(v_).get(); }
     List& as_list_mut() { return std::get<detail::Cow<List>>(v_).mut(); }
@@ -137,8 +134,10 @@ public:
 
 private:
     struct Null {};
-    std::variant<Null, bool, std::int64_t, Decimal, double, std::string, Path, DateTime, detail::Cow<List>,
-                 detail::Cow<Tuple>, detail::Cow<Mapping>, std::shared_ptr<const Object>>
+    // A path is shared and never changed, like a list's items until one is changed; holding it
+    // by pointer lets this header do with a declaration of std::filesystem::path.
+    std::variant<Null, bool, std::int64_t, Decimal, double, std::string, std::shared_ptr<const Path>, DateTime,
+                 detail::Cow<List>, detail::Cow<Tuple>, detail::Cow<Mapping>, std::shared_ptr<const Object>>
         v_;
 };
 

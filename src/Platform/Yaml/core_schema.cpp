@@ -1,4 +1,5 @@
 #include "Platform/Yaml/core_schema.hpp"
+#include "Platform/Value/value.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace platform::yaml {
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "Platform/Value/value.hpp"
+
 namespace platform::yaml {
 namespace {
 

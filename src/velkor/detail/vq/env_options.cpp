@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Core/errors.hpp"
+#include "Platform/Value/value.hpp"
 #include "velkor/detail/vq/errors.hpp"
 #include "velkor/detail/vq/logger.hpp"
 

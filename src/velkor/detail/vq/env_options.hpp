@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Value/value.hpp"
+#include "Platform/Value/value_fwd.hpp"
 
 namespace vq {
 

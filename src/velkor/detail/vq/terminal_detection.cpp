@@ -6,6 +6,7 @@
 
 #include "Core/Win/console.hpp"
 #include "Core/warning_channel.hpp"
+#include "Platform/Value/value.hpp"
 #include "velkor/detail/vq/env_options.hpp"
 
 namespace vq {

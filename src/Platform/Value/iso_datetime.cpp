@@ -1,10 +1,9 @@
-#include "kelomanager/iso_datetime.hpp"
+#include "Platform/Value/iso_datetime.hpp"
 
 #include <cstddef>
 #include <stdexcept>
 
-namespace kelomanager {
-using platform::DateTime;
+namespace platform {
 
 namespace {
 
@@ -111,4 +110,4 @@ std::optional<DateTime> parse_iso_datetime(std::string_view text) {
     }
 }
 
-}  // namespace kelomanager
+}  // namespace platform
