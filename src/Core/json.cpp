@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Core/class_name.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace core::json {
 
@@ -57,7 +58,7 @@ std::optional<Value> convert(const Value& obj, std::size_t depth) {
             if (obj.is_tuple()) return Value(platform::List(in));
             return std::nullopt;
         }
-        case Value::Kind::Path: return Value(platform::Path(obj.as_path()).make_preferred().string());
+        case Value::Kind::Path: return Value(platform::os::native_text(obj.as_path()));
         case Value::Kind::DateTime: return Value(obj.as_date_time().iso());
         case Value::Kind::Object: {
             const auto& o = obj.as_object();

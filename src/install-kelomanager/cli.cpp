@@ -5,9 +5,9 @@
 
 #include "Core/CmdLine/cli_main.hpp"
 #include "Core/CmdLine/path_types.hpp"
-#include "Core/CmdLine/terminal_queries.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/Logging/substitutions.hpp"
+#include "Core/Win/terminal.hpp"
 #include "install-kelomanager/install.hpp"
 #include "install-kelomanager/program_names.hpp"
 #include "kelomanager/program_names.hpp"
@@ -63,7 +63,7 @@ core::cmdline::Command& install_command() {
         s.logging.get_logging_cfg = locate_logging_config;
         // Help is laid out for the console: its width capped at 112, less 2; the parser's
         // plain formatter.
-        const int columns = core::cmdline::console_columns();
+        const int columns = core::win::width();
         s.command.context_settings.terminal_width = columns;
         s.command.context_settings.max_content_width = std::min(columns, 112) - 2;
         return core::cmdline::Command(PROG_NAME, std::move(s));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Core/App/utf8_locale.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "kelomanager/file_paths.hpp"
 #include "support/temp_dir.hpp"
 
@@ -31,7 +32,7 @@ inline void write_text(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!out) throw std::runtime_error("cannot write " + platform::os::path_to_utf8(path));
 }
 
 inline std::string read_text(const fs::path& path) {

@@ -5,9 +5,9 @@
 
 #include "Core/CmdLine/cli_main.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
-#include "Core/CmdLine/terminal_queries.hpp"
 #include "Core/Logging/log_func_call.hpp"
 #include "Core/TextTools/list2cmdline.hpp"
+#include "Core/Win/terminal.hpp"
 #include "kelomanager/commands.hpp"
 #include "kelomanager/program_names.hpp"
 
@@ -70,7 +70,7 @@ core::cmdline::Group& kelomanager_group() {
             return log_command_call(entry_point_logger().getChild(name), name);
         };
         // Help is laid out for the console: its width capped at 112, less 2.
-        const int columns = core::cmdline::console_columns();
+        const int columns = core::win::width();
         s.command.context_settings.terminal_width = columns;
         s.command.context_settings.max_content_width = std::min(columns, 112) - 2;
         s.command.context_settings.formatter_factory = [](const platform::cli::Context& ctx) {

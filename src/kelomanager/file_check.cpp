@@ -10,13 +10,11 @@
 
 #include "Core/FileTools/dir_cursor.hpp"
 #include "Core/FileTools/file_hash.hpp"
-#include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/raw_file.hpp"
 #include "Core/digest.hpp"
 #include "Core/interrupt.hpp"
 #include "Platform/Work/worker_pool.hpp"
 #include "kelomanager/extract_log.hpp"
-#include "kelomanager/local_time.hpp"
 #include "velkor/detail/vq/progress_ctx.hpp"
 
 namespace kelomanager {
@@ -132,16 +130,6 @@ FileInfos files_to_be_decompressed(const FileInfos& infos, const fs::path& root,
     FileInfos bad;
     for (const std::size_t i : bad_positions(infos, root, written)) bad.insert_or_assign(infos[i]);
     return bad;
-}
-
-void set_file_mtime(const fs::path& path, const platform::DateTime& when) {
-    std::int64_t instant = 0;
-    try {
-        instant = instant_of(when);
-    } catch (const std::out_of_range& e) {
-        throw fs::filesystem_error(e.what(), path, std::make_error_code(std::errc::value_too_large));
-    }
-    core::filetools::set_file_utc_mtime(path, platform::DateTime::from_unix_microseconds(instant, 0));
 }
 
 }  // namespace kelomanager

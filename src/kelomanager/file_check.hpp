@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Core/FileTools/dir_handle.hpp"
-#include "Platform/Value/date_time.hpp"
 #include "kelomanager/file_info.hpp"
 
 namespace kelomanager {
@@ -41,11 +40,5 @@ FileInfos files_to_be_decompressed(const FileInfos& infos, const std::filesystem
 /// them (with its message and progress bar).
 std::vector<std::size_t> bad_positions(const FileInfos& infos, const std::filesystem::path& root,
                                        std::span<const std::uint64_t> written = {});
-
-/// Sets the file's modification time to the instant `when` names, keeping its access time. A
-/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error, also
-/// when the time cannot be converted or the file system does not keep it (never a silently
-/// different time).
-void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
 
 }  // namespace kelomanager

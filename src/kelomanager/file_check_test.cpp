@@ -2,40 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "Core/FileTools/file_times.hpp"
-#include "support/temp_dir.hpp"
-
 namespace kelomanager {
 namespace {
-
-// A manifest time without zone is a local time, which the system's calendar converts only in a
-// range (the C run-time on Windows: 1970 to 3000). Outside what the system and the file system
-// hold, the time is refused with its reason, never set to another one.
-TEST(SetFileMtime, NaiveLocalTimesAreSetOrRefusedNeverShifted) {
-    const ::test_support::TempDir dir;
-    const auto file = dir.write("f", "x");
-    const platform::DateTime cases[] = {
-        {2024, 6, 1, 12, 0, 0, 250000, std::nullopt}, {1960, 6, 1, 12, 0, 0, 0, std::nullopt},
-        {2300, 6, 1, 12, 0, 0, 0, std::nullopt},      {1, 1, 1, 12, 0, 0, 0, std::nullopt},
-        {9999, 12, 31, 12, 0, 0, 0, std::nullopt},
-    };
-    for (const platform::DateTime& when : cases) {
-        SCOPED_TRACE(when.str());
-        try {
-            set_file_mtime(file, when);
-        } catch (const std::filesystem::filesystem_error& e) {
-            EXPECT_EQ(e.code(), std::errc::value_too_large) << e.what();
-            continue;
-        }
-        // No time zone is a day or more away from UTC.
-        const std::int64_t kept = core::filetools::get_file_utc_mtime(file).to_unix_microseconds();
-        EXPECT_LT(std::llabs(kept - when.to_unix_microseconds()), std::int64_t{26} * 3600 * 1000000)
-            << core::filetools::get_file_utc_mtime(file).str();
-        EXPECT_EQ(kept % 1000000, when.microsecond);
-    }
-}
 
 TEST(CheckingThreadCount, EightAndNoMoreThanFiles) {
     struct Case {

@@ -4,8 +4,6 @@
 
 namespace kelomanager {
 
-std::FILE* open_file(const std::filesystem::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
-
 int archive_read_open_path(archive* a, const std::filesystem::path& path, std::size_t block_size) {
     return archive_read_open_filename(a, path.c_str(), block_size);
 }

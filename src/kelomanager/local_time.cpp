@@ -3,19 +3,17 @@
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
+#include <system_error>
+
+#include "Core/FileTools/file_times.hpp"
+#include "Platform/Os/local_time.hpp"
 
 namespace kelomanager {
 
-int local_utc_offset_at(std::int64_t unix_seconds) {
-    const std::tm tm = detail::local_broken_down_time(static_cast<std::time_t>(unix_seconds));
-    const std::int64_t as_utc = platform::days_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 +
-                                tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-    return static_cast<int>(as_utc - unix_seconds);
-}
-
 int current_local_utc_offset() {
     const auto now = std::chrono::system_clock::now();
-    return local_utc_offset_at(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+    return platform::os::local_utc_offset_at(
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
 }
 
 std::int64_t instant_of(const platform::DateTime& when) {
@@ -28,16 +26,19 @@ std::int64_t instant_of(const platform::DateTime& when) {
     tm.tm_min = when.minute;
     tm.tm_sec = when.second;
     tm.tm_isdst = -1;
-    tm.tm_wday = -1;  // mktime sets it on success only
-    const std::time_t seconds = std::mktime(&tm);
-    // -1 is also the answer for 1969-12-31 23:59:59 UTC, a local time on one of two days; a
-    // failure leaves the weekday unset where the system says so. The C run-time on Windows
-    // converts only the years 1970 to 3000.
-    const bool next_to_epoch = (when.year == 1969 && when.month == 12 && when.day == 31) ||
-                               (when.year == 1970 && when.month == 1 && when.day == 1);
-    if (seconds == static_cast<std::time_t>(-1) && (tm.tm_wday == -1 || !next_to_epoch))
-        throw std::out_of_range("the local time " + when.str() + " is outside what this system converts");
-    return static_cast<std::int64_t>(seconds) * 1000000 + when.microsecond;
+    const std::optional<std::int64_t> seconds = platform::os::local_time_to_epoch(tm);
+    if (!seconds) throw std::out_of_range("the local time " + when.str() + " is outside what this system converts");
+    return *seconds * 1000000 + when.microsecond;
+}
+
+void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when) {
+    std::int64_t instant = 0;
+    try {
+        instant = instant_of(when);
+    } catch (const std::out_of_range& e) {
+        throw std::filesystem::filesystem_error(e.what(), path, std::make_error_code(std::errc::value_too_large));
+    }
+    core::filetools::set_file_utc_mtime(path, platform::DateTime::from_unix_microseconds(instant, 0));
 }
 
 }  // namespace kelomanager

@@ -1,14 +1,11 @@
 #pragma once
 // The machine's local time zone, as the manifests need it.
 #include <cstdint>
-#include <ctime>
+#include <filesystem>
 
 #include "Platform/Value/date_time.hpp"
 
 namespace kelomanager {
-
-/// The local time zone's offset from UTC, in seconds, at the instant `unix_seconds`.
-int local_utc_offset_at(std::int64_t unix_seconds);
 
 /// The local time zone's offset from UTC now.
 int current_local_utc_offset();
@@ -19,9 +16,10 @@ int current_local_utc_offset();
 /// the system cannot convert.
 std::int64_t instant_of(const platform::DateTime& when);
 
-namespace detail {
-/// Broken-down local time of `t` (one source per platform).
-std::tm local_broken_down_time(std::time_t t);
-}  // namespace detail
+/// Sets the file's modification time to the instant `when` names, keeping its access time. A
+/// naive `when` is a local time of this machine. Throws std::filesystem::filesystem_error, also
+/// when the time cannot be converted or the file system does not keep it (never a silently
+/// different time).
+void set_file_mtime(const std::filesystem::path& path, const platform::DateTime& when);
 
 }  // namespace kelomanager

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/errors.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/block_index.hpp"
 #include "kelomanager/block_selection.hpp"
@@ -29,7 +30,7 @@ namespace {
 // directory costs no decompression; a missing archive is still reported first.
 void expect_readable(const fs::path& archive_path) {
     std::ifstream probe(archive_path, std::ios::binary);
-    if (!probe) throw ArchiveReadError("Cannot open archive " + archive_path.string());
+    if (!probe) throw ArchiveReadError("Cannot open archive " + platform::os::path_to_utf8(archive_path));
 }
 
 using Wanted = std::unordered_map<std::string, ExpectedContent>;

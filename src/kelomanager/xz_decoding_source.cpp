@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "Core/FileTools/raw_file.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace kelomanager {
 namespace {
@@ -88,7 +89,7 @@ std::unique_ptr<XzDecodingSource::Input> open_input(const std::filesystem::path&
     try {
         return std::make_unique<XzDecodingSource::Input>(path, std::move(pieces));
     } catch (const std::filesystem::filesystem_error& e) {
-        throw std::system_error(e.code(), "Cannot open " + path.string());
+        throw std::system_error(e.code(), "Cannot open " + platform::os::path_to_utf8(path));
     }
 }
 

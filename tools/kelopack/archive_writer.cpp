@@ -13,6 +13,8 @@
 
 #include "Core/App/utf8_locale.hpp"
 #include "Core/FileTools/raw_file.hpp"
+#include "Platform/Os/open_file.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "kelomanager/block_index.hpp"
 #include "kelomanager/file_paths.hpp"
 #include "kelomanager/xz_layout.hpp"
@@ -54,8 +56,9 @@ void check(archive* a, int r, const std::string& what) {
 }
 
 void add_file(archive* a, const fs::path& source, const std::string& name) {
-    const std::unique_ptr<std::FILE, FileClose> in(kelomanager::open_file(source, "rb"));
-    if (!in) throw std::system_error(errno, std::generic_category(), "Cannot open " + source.string());
+    const std::unique_ptr<std::FILE, FileClose> in(platform::os::open_file(source, "rb"));
+    if (!in)
+        throw std::system_error(errno, std::generic_category(), "Cannot open " + platform::os::path_to_utf8(source));
     const auto size = fs::file_size(source);
     const auto perms = fs::status(source).permissions();
     const auto mtime = std::chrono::file_clock::to_sys(fs::last_write_time(source));
@@ -78,8 +81,9 @@ void add_file(archive* a, const fs::path& source, const std::string& name) {
         total += n;
     }
     if (std::ferror(in.get()))
-        throw std::system_error(errno, std::generic_category(), "Cannot read " + source.string());
-    if (total != size) throw std::runtime_error(source.string() + " changed while it was being archived");
+        throw std::system_error(errno, std::generic_category(), "Cannot read " + platform::os::path_to_utf8(source));
+    if (total != size)
+        throw std::runtime_error(platform::os::path_to_utf8(source) + " changed while it was being archived");
     check(a, archive_write_finish_entry(a), "Cannot add " + name);
 }
 
@@ -126,7 +130,7 @@ std::vector<MemberStart> write_members_in_blocks(archive* a, XzEncodingSink& sin
 kelomanager::BlockIndex block_index_of(const fs::path& output, const std::vector<MemberStart>& starts) {
     core::filetools::RawFile file(output);
     const auto size = file.regular_file_size();
-    if (!size) throw std::runtime_error("The archive " + output.string() + " is not a regular file");
+    if (!size) throw std::runtime_error("The archive " + platform::os::path_to_utf8(output) + " is not a regular file");
     const kelomanager::XzLayout layout = kelomanager::read_xz_layout(file, *size);
     kelomanager::BlockIndex index;
     index.archive_size = layout.file_size;
@@ -167,7 +171,8 @@ void write_archive(const fs::path& source_dir, const std::vector<core::filetools
         if (format == ArchiveFormat::SevenZip) {
             archive_write_set_format_7zip(a.get());
             check(a.get(), archive_write_set_format_option(a.get(), "7zip", "compression", "lzma2"), "7z options");
-            check(a.get(), kelomanager::archive_write_open_path(a.get(), output), "Cannot create " + output.string());
+            check(a.get(), kelomanager::archive_write_open_path(a.get(), output),
+                  "Cannot create " + platform::os::path_to_utf8(output));
             write_members(a.get(), source_dir, files);
             return;
         }
@@ -177,7 +182,7 @@ void write_archive(const fs::path& source_dir, const std::vector<core::filetools
         // where the next member begins.
         check(a.get(), archive_write_set_bytes_per_block(a.get(), 0), "tar options");
         check(a.get(), archive_write_open(a.get(), sink.get(), nullptr, write_to_sink, nullptr),
-              "Cannot create " + output.string());
+              "Cannot create " + platform::os::path_to_utf8(output));
         const auto starts = write_members_in_blocks(a.get(), *sink, source_dir, files, xz.block_size);
         sink->finish();
         if (!files.empty() && in_member_order(files))

@@ -1,4 +1,5 @@
 #include "demo_tree.hpp"
+#include "Platform/Os/path_text.hpp"
 
 #include <array>
 #include <chrono>
@@ -64,7 +65,7 @@ void write_demo_tree(const fs::path& dir, const DemoTreeSize& size) {
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << content(random, bytes, text);
-            if (!out) throw std::runtime_error("Cannot write " + path.string());
+            if (!out) throw std::runtime_error("Cannot write " + platform::os::path_to_utf8(path));
         }
         fs::permissions(path, kind <= 1 ? fs::perms(0755) : fs::perms(0644));
         mtime += std::chrono::seconds(r % 100000) + std::chrono::microseconds(i % 3 == 0 ? 0 : r % 1000000);

@@ -8,6 +8,7 @@
 
 #include "Core/FileTools/path_text.hpp"
 #include "Core/Pack/packed_executable_writer.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "kelomanager/block_index.hpp"
 #include "kelomanager/manifest_file.hpp"
 
@@ -16,13 +17,13 @@ namespace fs = std::filesystem;
 using core::filetools::RelPath;
 
 std::vector<RelPath> list_files(const fs::path& dir, const std::vector<RelPath>& exclude) {
-    if (!fs::is_directory(dir)) throw std::runtime_error("Not a directory: " + dir.string());
+    if (!fs::is_directory(dir)) throw std::runtime_error("Not a directory: " + platform::os::path_to_utf8(dir));
     std::vector<RelPath> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
         RelPath rel = RelPath::from_components([&] {
             std::vector<std::string> parts;
-            for (const auto& part : fs::relative(entry.path(), dir)) parts.push_back(part.string());
+            for (const auto& part : fs::relative(entry.path(), dir)) parts.push_back(platform::os::path_to_utf8(part));
             return parts;
         }());
         if (std::find(exclude.begin(), exclude.end(), rel) == exclude.end()) files.push_back(std::move(rel));
@@ -59,10 +60,11 @@ kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
     const std::string archive_name =
         job.archive_name.value_or(job.format == ArchiveFormat::TarXz ? "Ostrel.tar.xz" : "Ostrel.7z");
     fs::create_directories(job.output_dir);
-    const auto files =
-        list_files(job.source_dir, outputs_inside(job.source_dir, job.output_dir,
-                                                  {archive_name, kelomanager::block_index_path(archive_name).string(),
-                                                   kelomanager::MANIFEST_FILE_NAME}));
+    const auto files = list_files(
+        job.source_dir,
+        outputs_inside(job.source_dir, job.output_dir,
+                       {archive_name, platform::os::path_to_utf8(kelomanager::block_index_path(archive_name)),
+                        kelomanager::MANIFEST_FILE_NAME}));
     kelomanager::ArchiveManifest manifest;
     manifest.app_name = job.app_name;
     manifest.app_version = job.app_version;
@@ -210,7 +212,7 @@ int run(const std::vector<std::string>& args) {
             if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
             const auto manifest = make_archive(job);
             std::cout << "Packed " << manifest.binaries.size() << " files into "
-                      << (job.output_dir / manifest.archive_file).string() << "\n";
+                      << platform::os::path_to_utf8(job.output_dir / manifest.archive_file) << "\n";
         } else if (command == "installer") {
             if (positional.size() != 2) throw UsageError("installer needs SOURCE_DIR");
             InstallerJob job;
@@ -223,7 +225,7 @@ int run(const std::vector<std::string>& args) {
             if (!options.empty()) throw UsageError("unknown option " + options.begin()->first);
             const auto manifest = make_installer(job);
             std::cout << "Listed " << manifest.binaries.size() << " files in "
-                      << (job.source_dir / kelomanager::MANIFEST_FILE_NAME).string() << "\n";
+                      << platform::os::path_to_utf8(job.source_dir / kelomanager::MANIFEST_FILE_NAME) << "\n";
             if (job.output) std::cout << "Wrote the installer " << core::filetools::path_to_utf8(*job.output) << "\n";
         } else {
             throw UsageError("unknown command '" + command + "'");

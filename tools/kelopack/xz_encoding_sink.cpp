@@ -9,7 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "kelomanager/file_paths.hpp"
+#include "Platform/Os/open_file.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace kelopack {
 
@@ -69,8 +70,9 @@ XzEncodingSink::XzEncodingSink(const std::filesystem::path& path, const XzOption
     if (ret != LZMA_OK)
         throw std::runtime_error("Cannot start the xz encoder (liblzma error " + std::to_string(static_cast<int>(ret)) +
                                  ")");
-    state_->file = kelomanager::open_file(path, "wb");
-    if (!state_->file) throw std::system_error(errno, std::generic_category(), "Cannot create " + path.string());
+    state_->file = platform::os::open_file(path, "wb");
+    if (!state_->file)
+        throw std::system_error(errno, std::generic_category(), "Cannot create " + platform::os::path_to_utf8(path));
     state_->stream.next_out = state_->out.data();
     state_->stream.avail_out = state_->out.size();
 }

@@ -5,6 +5,7 @@
 
 #include "Core/TextTools/str_format.hpp"
 #include "Core/dict_processor.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace core::app {
 
@@ -58,7 +59,9 @@ std::string ConfidentialStr::repr() const { return "ConfidentialStr(" + platform
 
 Value ConfidentialPath::hide() const { return Value(platform::Path(MASK)); }
 std::string ConfidentialPath::class_name() const { return "Core.App.confidential.ConfidentialPath"; }
-std::string ConfidentialPath::repr() const { return "ConfidentialPath(" + platform::quote_text(path().string()) + ")"; }
+std::string ConfidentialPath::repr() const {
+    return "ConfidentialPath(" + platform::quote_text(platform::os::path_to_utf8(path())) + ")";
+}
 
 // ---- ConfidentialConvertibleToStr ----
 

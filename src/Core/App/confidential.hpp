@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Os/path_text.hpp"
 #include "Platform/Value/value.hpp"
 
 namespace core::app {
@@ -53,7 +54,7 @@ public:
 
     platform::Value hide() const override;
     std::string class_name() const override;
-    std::string str() const override { return path().string(); }
+    std::string str() const override { return platform::os::path_to_utf8(path()); }
     std::string repr() const override;
     const platform::Value* plain_value() const override { return &plain_; }
 

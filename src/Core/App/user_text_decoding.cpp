@@ -8,6 +8,7 @@
 #include "Core/App/newlines.hpp"
 #include "Core/App/operation_context.hpp"
 #include "Core/TextTools/bom.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "Platform/Text/decoder.hpp"
 #include "Platform/Text/encoding.hpp"
 #include "Platform/Text/system_encoding.hpp"
@@ -65,8 +66,7 @@ std::string lower_ascii(std::string text) {
 
 // The suffix in lower case: the last dot and what follows it, none for names like ".profile".
 std::string lower_suffix(const std::filesystem::path& filename) {
-    const std::u8string extension = filename.filename().extension().u8string();
-    return lower_ascii(std::string(extension.begin(), extension.end()));
+    return lower_ascii(platform::os::path_to_utf8(filename.filename().extension()));
 }
 
 bool has_utf8_default(const std::filesystem::path& filename) {

@@ -7,7 +7,7 @@
 
 #include "Core/CmdLine/ansi_output.hpp"
 #include "Core/CmdLine/color_policy.hpp"
-#include "Core/CmdLine/terminal_queries.hpp"
+#include "Core/Win/terminal.hpp"
 
 namespace core::cmdline {
 namespace {
@@ -97,12 +97,12 @@ void uninstall(FilteredStream& stream, FILE*& global) {
 AnsiOutputGuard::AnsiOutputGuard() : impl_(std::make_unique<Impl>()) {
     const auto no_color = env("NO_COLOR");
     const auto force_color = env("FORCE_COLOR");
-    stdout_removal_ = ansi_removal(std_stream_is_terminal(1), no_color, force_color);
-    stderr_removal_ = ansi_removal(std_stream_is_terminal(2), no_color, force_color);
+    stdout_removal_ = ansi_removal(core::win::is_terminal("stdout"), no_color, force_color);
+    stderr_removal_ = ansi_removal(core::win::is_terminal("stderr"), no_color, force_color);
     std::cout.flush();
     std::cerr.flush();
     if (stdout_removal_ != AnsiRemoval::none &&
-        install(impl_->out, stdout, stdout_removal_, std_stream_is_terminal(1))) {
+        install(impl_->out, stdout, stdout_removal_, core::win::is_terminal("stdout"))) {
         impl_->cout_buf = std::cout.rdbuf(impl_->out.buffer.get());
     }
     if (stderr_removal_ != AnsiRemoval::none && install(impl_->err, stderr, stderr_removal_, true)) {

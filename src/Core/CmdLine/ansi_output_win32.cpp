@@ -4,8 +4,8 @@
 // Our headers come first: <windows.h> defines names they declare as macros.
 #include "Core/CmdLine/ansi_output.hpp"
 #include "Core/CmdLine/color_policy.hpp"
-#include "Core/CmdLine/terminal_queries.hpp"
 #include "Core/Win/console_mode.hpp"
+#include "Core/Win/terminal.hpp"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -115,8 +115,8 @@ AnsiOutputGuard::AnsiOutputGuard() : impl_(std::make_unique<Impl>()) {
     core::win::init();
     const auto no_color = env(L"NO_COLOR");
     const auto force_color = env(L"FORCE_COLOR");
-    stdout_removal_ = ansi_removal(std_stream_is_terminal(1), no_color, force_color);
-    stderr_removal_ = ansi_removal(std_stream_is_terminal(2), no_color, force_color);
+    stdout_removal_ = ansi_removal(core::win::is_terminal("stdout"), no_color, force_color);
+    stderr_removal_ = ansi_removal(core::win::is_terminal("stderr"), no_color, force_color);
     std::cout.flush();
     std::cerr.flush();
     if (stdout_removal_ != AnsiRemoval::none) impl_->out = std::make_unique<FilteredDescriptor>(1, stdout_removal_);

@@ -10,16 +10,15 @@
 
 #include "Core/FileTools/copy_into_place.hpp"
 #include "Core/FileTools/replace_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
+using platform::os::detail::throw_file_error;
+using platform::os::detail::throw_last_file_error;
 
 constexpr std::size_t CHUNK = 1 << 20;
-
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
 
 class Descriptor {
 public:
@@ -67,15 +66,15 @@ int open_retrying(const std::filesystem::path& path, int flags, mode_t mode, con
 void copy_into_place(const std::filesystem::path& from, const std::filesystem::path& to,
                      const CopyCheckpoint& checkpoint) {
     Descriptor source(open_retrying(from, O_RDONLY | O_CLOEXEC, 0, checkpoint));
-    if (source.get() < 0) throw_file_error("cannot open file", from, errno);
+    if (source.get() < 0) throw_last_file_error("cannot open file", from);
     struct stat st {};
-    if (::fstat(source.get(), &st) != 0) throw_file_error("cannot query file", from, errno);
+    if (::fstat(source.get(), &st) != 0) throw_last_file_error("cannot query file", from);
     if (!S_ISREG(st.st_mode)) throw_file_error("cannot copy file", from, EINVAL);
 
     TempName temp(to.parent_path() / detail::copy_temp_name());
     // Readable by the owner only until it has all its data and its own bits.
     Descriptor target(open_retrying(temp.path(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, {}));
-    if (target.get() < 0) throw_file_error("cannot create file", temp.path(), errno);
+    if (target.get() < 0) throw_last_file_error("cannot create file", temp.path());
 
     // The kernel copies between the files itself where it can: copy_file_range within one file
     // system (a shared extent where the file system has them), sendfile across file systems;
@@ -110,7 +109,7 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
         }
         const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            if (errno != EINTR) throw_file_error("cannot read file", from, errno);
+            if (errno != EINTR) throw_last_file_error("cannot read file", from);
             if (checkpoint) checkpoint();
             continue;
         }
@@ -121,16 +120,16 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
                 if (checkpoint) checkpoint();
                 continue;
             }
-            if (put < 0) throw_file_error("cannot write file", temp.path(), errno);
+            if (put < 0) throw_last_file_error("cannot write file", temp.path());
             if (put == 0) throw_file_error("cannot write file", temp.path(), ENOSPC);
             done += put;
         }
         if (checkpoint) checkpoint();
     }
-    if (::fchmod(target.get(), st.st_mode & 07777) != 0) throw_file_error("cannot set permissions", temp.path(), errno);
+    if (::fchmod(target.get(), st.st_mode & 07777) != 0) throw_last_file_error("cannot set permissions", temp.path());
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(target.get(), times) != 0) throw_file_error("cannot set file time", temp.path(), errno);
-    if (target.close() != 0 && errno != EINTR) throw_file_error("cannot close file", temp.path(), errno);
+    if (::futimens(target.get(), times) != 0) throw_last_file_error("cannot set file time", temp.path());
+    if (target.close() != 0 && errno != EINTR) throw_last_file_error("cannot close file", temp.path());
 
     std::error_code ec;
     replace_file(temp.path(), to, ec);

@@ -9,15 +9,13 @@
 
 #include "Core/FileTools/copy_into_place.hpp"
 #include "Core/FileTools/replace_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
-
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, DWORD error) {
-    throw std::filesystem::filesystem_error(what, path,
-                                            std::error_code(static_cast<int>(error), std::system_category()));
-}
+using platform::os::detail::throw_file_error;
+using platform::os::detail::throw_last_file_error;
 
 class Handle {
 public:
@@ -60,10 +58,9 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
                      const CopyCheckpoint& checkpoint) {
     Handle source(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (source.get() == INVALID_HANDLE_VALUE) throw_file_error("cannot open file", from, ::GetLastError());
+    if (source.get() == INVALID_HANDLE_VALUE) throw_last_file_error("cannot open file", from);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(source.get(), &info))
-        throw_file_error("cannot query file", from, ::GetLastError());
+    if (!::GetFileInformationByHandle(source.get(), &info)) throw_last_file_error("cannot query file", from);
     if (::GetFileType(source.get()) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         throw_file_error("cannot copy file", from, ERROR_INVALID_PARAMETER);
 
@@ -71,7 +68,7 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
     // CREATE_NEW fails on any existing name, a link included.
     Handle target(
         ::CreateFileW(temp.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (target.get() == INVALID_HANDLE_VALUE) throw_file_error("cannot create file", temp.path(), ::GetLastError());
+    if (target.get() == INVALID_HANDLE_VALUE) throw_last_file_error("cannot create file", temp.path());
 
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -79,24 +76,24 @@ void copy_into_place(const std::filesystem::path& from, const std::filesystem::p
         if (!::ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_HANDLE_EOF) break;
-            throw_file_error("cannot read file", from, error);
+            throw_file_error("cannot read file", from, static_cast<int>(error));
         }
         if (got == 0) break;
         for (DWORD done = 0; done < got;) {
             DWORD put = 0;
             if (!::WriteFile(target.get(), buffer.data() + done, got - done, &put, nullptr))
-                throw_file_error("cannot write file", temp.path(), ::GetLastError());
+                throw_last_file_error("cannot write file", temp.path());
             if (put == 0) throw_file_error("cannot write file", temp.path(), ERROR_DISK_FULL);
             done += put;
         }
         if (checkpoint) checkpoint();
     }
     if (!::SetFileTime(target.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime))
-        throw_file_error("cannot set file time", temp.path(), ::GetLastError());
-    if (!target.close()) throw_file_error("cannot close file", temp.path(), ::GetLastError());
+        throw_last_file_error("cannot set file time", temp.path());
+    if (!target.close()) throw_last_file_error("cannot close file", temp.path());
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
         !::SetFileAttributesW(temp.path().c_str(), FILE_ATTRIBUTE_READONLY))
-        throw_file_error("cannot set permissions", temp.path(), ::GetLastError());
+        throw_last_file_error("cannot set permissions", temp.path());
 
     // A read-only file is not replaced by a rename; it is being replaced anyway.
     const DWORD old_attributes = ::GetFileAttributesW(to.c_str());

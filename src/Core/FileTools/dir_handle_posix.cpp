@@ -8,6 +8,7 @@
 
 #include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/path_text.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
@@ -21,9 +22,8 @@ constexpr int DIR_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int DIR_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-[[noreturn]] void throw_error(const char* what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
+using platform::os::detail::throw_file_error;
+using platform::os::detail::throw_last_file_error;
 
 int open_at(int dir, const std::string& name, int flags) {
     int fd = -1;
@@ -36,8 +36,8 @@ int open_at(int dir, const std::string& name, int flags) {
 }  // namespace
 
 DirHandle::DirHandle(std::filesystem::path root) : path_(std::move(root)) {
-    const int fd = open_at(AT_FDCWD, path_.string(), DIR_FLAGS);
-    if (fd < 0) throw_error("cannot open directory", path_, errno);
+    const int fd = open_at(AT_FDCWD, path_.native(), DIR_FLAGS);
+    if (fd < 0) throw_last_file_error("cannot open directory", path_);
     handle_ = fd;
 }
 
@@ -80,26 +80,26 @@ DirHandle DirHandle::make_subdirectory(std::string_view name) const {
             struct stat st {};
             if (::fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) continue;
-                throw_error("cannot create directory", path_of(name), errno);
+                throw_file_error("cannot create directory", path_of(name), errno);
             }
             if (S_ISDIR(st.st_mode)) continue;
-            if (!S_ISLNK(st.st_mode)) throw_error("cannot create directory", path_of(name), ENOTDIR);
+            if (!S_ISLNK(st.st_mode)) throw_file_error("cannot create directory", path_of(name), ENOTDIR);
             if (::unlinkat(dir, n.c_str(), 0) != 0 && errno != ENOENT)
-                throw_error("cannot create directory", path_of(name), errno);
+                throw_file_error("cannot create directory", path_of(name), errno);
         } else if (errno != ENOENT) {
-            throw_error("cannot create directory", path_of(name), errno);
+            throw_file_error("cannot create directory", path_of(name), errno);
         }
         if (::mkdirat(dir, n.c_str(), 0777) != 0 && errno != EEXIST)
-            throw_error("cannot create directory", path_of(name), errno);
+            throw_file_error("cannot create directory", path_of(name), errno);
     }
-    throw_error("cannot create directory", path_of(name), EAGAIN);
+    throw_file_error("cannot create directory", path_of(name), EAGAIN);
 }
 
 EntryStatus DirHandle::status(std::string_view name) const {
     struct stat st {};
     if (::fstatat(static_cast<int>(handle_), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return {};
-        throw_error("cannot query file", path_of(name), errno);
+        throw_file_error("cannot query file", path_of(name), errno);
     }
     const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                 static_cast<std::int64_t>(st.st_mtim.tv_sec),

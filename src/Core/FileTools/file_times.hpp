@@ -29,20 +29,4 @@ platform::DateTime get_file_utc_mtime(const std::filesystem::path& path);
 /// (FAT: two seconds) may keep the time less than two seconds away.
 void set_file_utc_mtime(const std::filesystem::path& path, const platform::DateTime& when);
 
-namespace detail {
-
-/// A file time as the operating system takes it: whole seconds since the epoch (floored) and
-/// the nanoseconds after them (0 to 999999999).
-struct FileTime {
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-};
-
-/// The platform's own calls, without any conversion through a nanosecond count that could
-/// overflow. Both follow symbolic links and throw std::filesystem::filesystem_error.
-FileTime read_file_mtime(const std::filesystem::path& path);
-void write_file_mtime(const std::filesystem::path& path, FileTime when);
-
-}  // namespace detail
-
 }  // namespace core::filetools

@@ -6,12 +6,13 @@
 #include <system_error>
 
 #include "Core/FileTools/lock_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
 [[noreturn]] void throw_lock_error(const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error("cannot lock", path, std::error_code(error, std::generic_category()));
+    platform::os::detail::throw_file_error("cannot lock", path, error);
 }
 
 int open_lock_file(const std::filesystem::path& path) {

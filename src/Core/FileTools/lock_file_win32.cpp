@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "Core/FileTools/lock_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
 [[noreturn]] void throw_lock_error(const std::filesystem::path& path, DWORD error) {
-    throw std::filesystem::filesystem_error("cannot lock", path,
-                                            std::error_code(static_cast<int>(error), std::system_category()));
+    platform::os::detail::throw_file_error("cannot lock", path, static_cast<int>(error));
 }
 
 HANDLE open_lock_file(const std::filesystem::path& path) {

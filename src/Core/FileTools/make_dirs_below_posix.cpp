@@ -5,14 +5,14 @@
 #include <system_error>
 
 #include "Core/FileTools/make_dirs_below.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
 
 [[noreturn]] void throw_dir_error(const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error("cannot create directory", path,
-                                            std::error_code(error, std::generic_category()));
+    platform::os::detail::throw_file_error("cannot create directory", path, error);
 }
 
 }  // namespace

@@ -8,17 +8,14 @@
 
 #include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/new_file.hpp"
+#include "Platform/Os/file_error.hpp"
 #include "Platform/Value/date_time.hpp"
 
 namespace core::filetools {
 
 namespace {
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-[[noreturn]] void throw_file_error(const std::string& what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
+using platform::os::detail::throw_file_error;
+using platform::os::detail::throw_last_file_error;
 
 // O_NOFOLLOW as well: with O_EXCL a link already fails, this says so for any system.
 constexpr int CREATE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -40,14 +37,14 @@ std::string time_text(std::int64_t seconds, std::int64_t nanoseconds) {
 
 NewFile::NewFile(std::filesystem::path path, unsigned mode) : path_(std::move(path)) {
     const int fd = create_at(AT_FDCWD, path_.c_str(), mode);
-    if (fd < 0) throw_file_error("cannot create file", path_, errno);
+    if (fd < 0) throw_last_file_error("cannot create file", path_);
     handle_ = fd;
 }
 
 NewFile::NewFile(const DirHandle& dir, std::string_view name, unsigned mode)
     : path_(dir.path_of(name)), dir_(dir.native()), name_(name) {
     const int fd = create_at(static_cast<int>(dir_), name_.c_str(), mode);
-    if (fd < 0) throw_file_error("cannot create file", path_, errno);
+    if (fd < 0) throw_last_file_error("cannot create file", path_);
     handle_ = fd;
 }
 
@@ -65,7 +62,7 @@ void NewFile::write(std::span<const std::byte> data) {
         const ssize_t n = ::write(static_cast<int>(handle_), data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw_file_error("cannot write file", path_, errno);
+            throw_last_file_error("cannot write file", path_);
         }
         // A write that takes nothing would loop for ever; the system gives no reason, a full disk is the one case
         // known.
@@ -81,9 +78,9 @@ void NewFile::set_mtime(std::int64_t seconds, std::uint32_t nanoseconds) {
     times[1].tv_nsec = static_cast<long>(nanoseconds);
     if (nanoseconds >= 1000000000u || static_cast<std::int64_t>(times[1].tv_sec) != seconds)
         throw_file_error("cannot set file time", path_, EINVAL);
-    if (::futimens(static_cast<int>(handle_), times) != 0) throw_file_error("cannot set file time", path_, errno);
+    if (::futimens(static_cast<int>(handle_), times) != 0) throw_last_file_error("cannot set file time", path_);
     struct stat st {};
-    if (::fstat(static_cast<int>(handle_), &st) != 0) throw_file_error("cannot read file time", path_, errno);
+    if (::fstat(static_cast<int>(handle_), &st) != 0) throw_last_file_error("cannot read file time", path_);
     // The difference in seconds, without overflow for any two times of 64-bit seconds.
     const long double difference = (static_cast<long double>(st.st_mtim.tv_sec) - static_cast<long double>(seconds)) +
                                    (static_cast<long double>(st.st_mtim.tv_nsec) - nanoseconds) / 1e9L;
@@ -102,7 +99,7 @@ void NewFile::close() {
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
     // No retry on EINTR: the descriptor is released whatever close() answers.
-    if (::close(fd) != 0 && errno != EINTR) throw_file_error("cannot close file", path_, errno);
+    if (::close(fd) != 0 && errno != EINTR) throw_last_file_error("cannot close file", path_);
 }
 
 }  // namespace core::filetools

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Core/FileTools/file_times.hpp"
+#include "Platform/Os/file_times.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::filetools {
@@ -104,7 +105,7 @@ TEST(NewFileTest, ATimeTheFileSystemCannotKeepFails) {
         }
         f.close();
         f.keep();
-        EXPECT_EQ(detail::read_file_mtime(path).seconds, seconds) << "kept exactly where it did not fail";
+        EXPECT_EQ(platform::os::read_file_mtime(path).seconds, seconds) << "kept exactly where it did not fail";
     }
 }
 

@@ -9,14 +9,13 @@
 #include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/filetime_win32.hpp"
 #include "Core/FileTools/new_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path, DWORD error) {
-    throw std::filesystem::filesystem_error(what, path,
-                                            std::error_code(static_cast<int>(error), std::system_category()));
-}
+using platform::os::detail::throw_file_error;
+using platform::os::detail::throw_last_file_error;
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
@@ -25,7 +24,7 @@ NewFile::NewFile(std::filesystem::path path, unsigned /*mode*/) : path_(std::mov
     // while it is being written.
     const HANDLE h =
         ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot create file", path_, ::GetLastError());
+    if (h == INVALID_HANDLE_VALUE) throw_last_file_error("cannot create file", path_);
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 
@@ -42,7 +41,7 @@ void NewFile::write(std::span<const std::byte> data) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size(), 0x40000000));
         DWORD written = 0;
         if (!::WriteFile(as_handle(handle_), data.data(), want, &written, nullptr))
-            throw_file_error("cannot write file", path_, ::GetLastError());
+            throw_last_file_error("cannot write file", path_);
         if (written == 0) throw_file_error("cannot write file", path_, ERROR_DISK_FULL);
         data = data.subspan(written);
     }
@@ -52,10 +51,10 @@ void NewFile::set_mtime(std::int64_t seconds, std::uint32_t nanoseconds) {
     const auto mtime = detail::to_filetime(seconds, nanoseconds);
     if (!mtime) throw_file_error("cannot set file time", path_, ERROR_INVALID_PARAMETER);
     if (!::SetFileTime(as_handle(handle_), nullptr, nullptr, &*mtime))
-        throw_file_error("cannot set file time", path_, ::GetLastError());
+        throw_last_file_error("cannot set file time", path_);
     FILETIME kept{};
     if (!::GetFileTime(as_handle(handle_), nullptr, nullptr, &kept))
-        throw_file_error("cannot read file time", path_, ::GetLastError());
+        throw_last_file_error("cannot read file time", path_);
     const auto ticks = [](const FILETIME& t) {
         return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
     };
@@ -70,7 +69,7 @@ void NewFile::close() {
     if (handle_ == -1) return;
     const HANDLE h = as_handle(handle_);
     handle_ = -1;
-    if (!::CloseHandle(h)) throw_file_error("cannot close file", path_, ::GetLastError());
+    if (!::CloseHandle(h)) throw_last_file_error("cannot close file", path_);
 }
 
 }  // namespace core::filetools

@@ -4,20 +4,6 @@
 
 namespace core::filetools {
 
-std::string path_to_utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-std::filesystem::path utf8_to_path(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string native_text(const std::filesystem::path& path) {
-    std::filesystem::path copy = path;
-    return path_to_utf8(copy.make_preferred());
-}
-
 std::string quote_repr(std::string_view text) {
     const bool has_single = text.find('\'') != std::string_view::npos;
     const bool has_double = text.find('"') != std::string_view::npos;

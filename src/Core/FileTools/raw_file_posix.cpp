@@ -9,13 +9,12 @@
 
 #include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/raw_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-}
+using platform::os::detail::throw_last_file_error;
 }  // namespace
 
 RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait wait) : path_(path) {
@@ -26,7 +25,7 @@ RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait wa
     do {
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw_file_error("cannot open file", path);
+    if (fd < 0) throw_last_file_error("cannot open file", path);
     handle_ = fd;
 }
 
@@ -36,7 +35,7 @@ RawFile::RawFile(const DirHandle& dir, std::string_view name) : path_(dir.path_o
     do {
         fd = ::openat(static_cast<int>(dir.native()), n.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw_file_error("cannot open file", path_);
+    if (fd < 0) throw_last_file_error("cannot open file", path_);
     handle_ = fd;
 }
 
@@ -50,7 +49,7 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
-        throw_file_error("cannot read file", path_);
+        throw_last_file_error("cannot read file", path_);
     }
 }
 
@@ -58,10 +57,10 @@ void RawFile::seek(std::uint64_t offset) {
     static_assert(sizeof(off_t) >= sizeof(std::uint64_t), "large files need a 64-bit off_t");
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
         errno = EOVERFLOW;
-        throw_file_error("cannot seek in file", path_);
+        throw_last_file_error("cannot seek in file", path_);
     }
     if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0)
-        throw_file_error("cannot seek in file", path_);
+        throw_last_file_error("cannot seek in file", path_);
 }
 
 std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) {
@@ -74,14 +73,14 @@ std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) 
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (errno != EINTR) throw_file_error("cannot read file", path_);
+        if (errno != EINTR) throw_last_file_error("cannot read file", path_);
     }
     return done;
 }
 
 std::optional<std::uint64_t> RawFile::regular_file_size() const {
     struct stat st {};
-    if (::fstat(static_cast<int>(handle_), &st) != 0) throw_file_error("cannot query file", path_);
+    if (::fstat(static_cast<int>(handle_), &st) != 0) throw_last_file_error("cannot query file", path_);
     if (!S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }

@@ -9,14 +9,12 @@
 
 #include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/raw_file.hpp"
+#include "Platform/Os/file_error.hpp"
 
 namespace core::filetools {
 
 namespace {
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(what, path,
-                                            std::error_code(static_cast<int>(GetLastError()), std::system_category()));
-}
+using platform::os::detail::throw_last_file_error;
 HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 // One ReadFile of at most 1 GiB: at `offset` when given, else where the handle stands. False at
@@ -32,7 +30,7 @@ bool read_once(HANDLE h, std::span<std::byte> buffer, const std::uint64_t* offse
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x40000000));
     if (!ReadFile(h, buffer.data(), want, &got, offset ? &where : nullptr)) {
         if (GetLastError() == ERROR_HANDLE_EOF) return false;
-        throw_file_error("cannot read file", path);
+        throw_last_file_error("cannot read file", path);
     }
     return true;
 }
@@ -46,7 +44,7 @@ RawFile::RawFile(const std::filesystem::path& path, FinalLink links, OpenWait) :
                         (links == FinalLink::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw_file_error("cannot open file", path);
+    if (h == INVALID_HANDLE_VALUE) throw_last_file_error("cannot open file", path);
     handle_ = reinterpret_cast<std::intptr_t>(h);
     positioned_ = GetFileType(h) == FILE_TYPE_DISK;
 }
@@ -67,7 +65,7 @@ std::optional<std::size_t> RawFile::readinto(std::span<std::byte> buffer) {
 void RawFile::seek(std::uint64_t offset) {
     if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
         SetLastError(ERROR_NEGATIVE_SEEK);
-        throw_file_error("cannot seek in file", path_);
+        throw_last_file_error("cannot seek in file", path_);
     }
     if (positioned_) {
         position_ = offset;
@@ -76,7 +74,8 @@ void RawFile::seek(std::uint64_t offset) {
     // Lets the system name why a pipe or a device cannot seek.
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(as_handle(handle_), to, nullptr, FILE_BEGIN)) throw_file_error("cannot seek in file", path_);
+    if (!SetFilePointerEx(as_handle(handle_), to, nullptr, FILE_BEGIN))
+        throw_last_file_error("cannot seek in file", path_);
 }
 
 // Never touches position_, so reads at offsets may run side by side with each other. A handle
@@ -95,7 +94,7 @@ std::size_t RawFile::read_at(std::uint64_t offset, std::span<std::byte> buffer) 
 
 std::optional<std::uint64_t> RawFile::regular_file_size() const {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(as_handle(handle_), &info)) throw_file_error("cannot query file", path_);
+    if (!GetFileInformationByHandle(as_handle(handle_), &info)) throw_last_file_error("cannot query file", path_);
     if (GetFileType(as_handle(handle_)) != FILE_TYPE_DISK) return std::nullopt;
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return std::nullopt;
     return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;

@@ -1,4 +1,5 @@
 #include "Core/Logging/bz2_codec.hpp"
+#include "Platform/Os/path_text.hpp"
 
 #include <bzlib.h>
 
@@ -222,14 +223,15 @@ MergedStreams merge_bz2_streams(std::string_view compressed) {
 
 MergedStreams merge_bz2_file_range(const fs::path& path, std::uint64_t from, std::uint64_t to) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + platform::os::path_to_utf8(path));
     in.seekg(static_cast<std::streamoff>(from));
     MergedStreams merged;
     Bz2StreamMerger m([&merged](std::string_view piece) { merged.data.append(piece); });
     std::string buffer(MAX_PIECE, '\0');
     for (std::uint64_t left = to - from; left > 0;) {
         const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size()));
-        if (!in.read(buffer.data(), want)) throw std::runtime_error(path.string() + " is shorter than expected");
+        if (!in.read(buffer.data(), want))
+            throw std::runtime_error(platform::os::path_to_utf8(path) + " is shorter than expected");
         m.feed(std::string_view(buffer.data(), static_cast<std::size_t>(want)));
         left -= static_cast<std::uint64_t>(want);
     }
@@ -241,7 +243,7 @@ MergedStreams merge_bz2_file_range(const fs::path& path, std::uint64_t from, std
 
 std::string bz2_decompress_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + platform::os::path_to_utf8(path));
     std::string text;
     Bz2Decompressor d([&text](std::string_view piece) { text.append(piece); });
     char buffer[OUT_BUFFER];
@@ -250,7 +252,7 @@ std::string bz2_decompress_file(const fs::path& path) {
             d.feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
         d.finish();
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(std::string(e.what()) + " in " + path.string());
+        throw std::runtime_error(std::string(e.what()) + " in " + platform::os::path_to_utf8(path));
     }
     return text;
 }

@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/open_file.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "Platform/Value/value.hpp"
 
 namespace core::logging {
@@ -25,11 +26,12 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 [[noreturn]] void throw_errno(int error, const std::string& what, const fs::path& path) {
-    throw std::system_error(error, std::generic_category(), what + " " + platform::quote_text(path.string()));
+    throw std::system_error(error, std::generic_category(),
+                            what + " " + platform::quote_text(platform::os::path_to_utf8(path)));
 }
 
 File open_or_throw(const fs::path& path, const char* mode, const char* what) {
-    File f(platform::logging::detail::open_file(path, mode));
+    File f(platform::os::open_file(path, mode));
     if (!f) throw_errno(errno, what, path);
     return f;
 }
@@ -77,7 +79,7 @@ std::string read_file_bytes(const fs::path& path, std::uint64_t from, std::uint6
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (static_cast<std::size_t>(in.gcount()) != data.size()) {
         if (in.bad()) throw_errno(errno != 0 ? errno : EIO, "cannot read", path);
-        throw std::runtime_error(platform::quote_text(path.string()) + " is shorter than expected");
+        throw std::runtime_error(platform::quote_text(platform::os::path_to_utf8(path)) + " is shorter than expected");
     }
     return data;
 }
@@ -110,7 +112,8 @@ std::string bz2_splice_journal(std::uint64_t from, std::string_view new_tail) {
 
 void splice_bz2_file(const fs::path& path, std::uint64_t from, std::uint64_t to, std::string_view replacement) {
     const std::uint64_t size = fs::file_size(path);
-    if (from > to || to > size) throw std::logic_error("splice range beyond the end of " + path.string());
+    if (from > to || to > size)
+        throw std::logic_error("splice range beyond the end of " + platform::os::path_to_utf8(path));
     const std::string new_tail = std::string(replacement) + read_file_bytes(path, to, size);
     const fs::path journal = splice_journal_path(path);
     write_file_bytes(journal, bz2_splice_journal(from, new_tail));

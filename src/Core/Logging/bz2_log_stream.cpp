@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/open_file.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "Platform/Value/value.hpp"
 
 namespace core::logging {
@@ -111,10 +112,10 @@ Bz2FileEnd cut_unfinished_bz2_stream(const fs::path& path) {
 Bz2LogStream::Bz2LogStream(const fs::path& path, std::string_view mode) : path_(path) {
     const bool truncate = mode.find('w') != std::string_view::npos;
     if (!truncate) end_ = cut_unfinished_bz2_stream(path);
-    file_ = platform::logging::detail::open_file(path, truncate ? "wb" : "ab");
+    file_ = platform::os::open_file(path, truncate ? "wb" : "ab");
     if (file_ == nullptr) {
         throw std::system_error(errno, std::generic_category(),
-                                "cannot open log file " + platform::quote_text(path.string()));
+                                "cannot open log file " + platform::quote_text(platform::os::path_to_utf8(path)));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
     std::error_code ec;
@@ -141,7 +142,7 @@ void Bz2LogStream::write(std::string_view text) {
         fs::resize_file(path_, size_, ec);
     }
     throw std::system_error(error, std::generic_category(),
-                            "cannot write to log file " + platform::quote_text(path_.string()));
+                            "cannot write to log file " + platform::quote_text(platform::os::path_to_utf8(path_)));
 }
 
 }  // namespace core::logging

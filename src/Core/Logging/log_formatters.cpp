@@ -6,7 +6,7 @@
 
 #include "Core/TextTools/strip.hpp"
 #include "Platform/Logging/percent_format.hpp"
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/local_time.hpp"
 #include "Platform/Text/utf8.hpp"
 
 namespace core::logging {
@@ -52,7 +52,7 @@ std::string precise_time(double created, const std::optional<std::string>& datef
         ++seconds;
         micro -= 1'000'000;
     }
-    const std::tm tm = pl::detail::broken_down_time(static_cast<std::time_t>(seconds), false);
+    const std::tm tm = platform::os::broken_down_time(static_cast<std::time_t>(seconds), false);
     char micro6[8];
     std::snprintf(micro6, sizeof micro6, "%06d", static_cast<int>(micro));
     if (datefmt) return pl::strftime_text(expand_fraction(*datefmt, micro6), tm);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Core/App/program_location.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace core::logging {
 namespace {
@@ -45,7 +46,7 @@ void set_log_filename(const std::optional<std::filesystem::path>& name) {
     if (!g.exe_filename) throw std::logic_error("set_log_filename: the executable's path is not known");
     std::filesystem::path exe = g.exe_filename();
     exe.replace_extension(".log");
-    g.log_filename = exe.string();
+    g.log_filename = platform::os::path_to_utf8(exe);
 }
 
 std::optional<std::string> log_filename() {

@@ -6,6 +6,7 @@
 
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/TextTools/strip.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace core::logging {
 namespace fs = std::filesystem;
@@ -13,7 +14,7 @@ namespace {
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
+    if (!in) throw std::runtime_error("cannot read " + platform::os::path_to_utf8(p));
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
@@ -43,7 +44,7 @@ void write_replacing(const fs::path& dest, const std::string& data) {
         if (!out) {
             std::error_code ec;
             fs::remove(tmp, ec);
-            throw std::runtime_error("cannot write " + dest.string());
+            throw std::runtime_error("cannot write " + platform::os::path_to_utf8(dest));
         }
     }
     fs::rename(tmp, dest);

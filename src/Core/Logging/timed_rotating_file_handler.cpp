@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Os/path_text.hpp"
+
 namespace core::logging {
 namespace fs = std::filesystem;
 namespace pl = platform::logging;
@@ -15,7 +17,7 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(const fs::path& filename, con
                                       std::move(encoding), delay, utc, atTime),
       compressor_(compressor_creator(compression)()),
       line_processor_(logging_config_object(line_processor)) {
-    const std::string name = baseFilename().filename().string();
+    const std::string name = platform::os::path_to_utf8(baseFilename().filename());
     const auto dot = name.find('.');
     base_ = name.substr(0, dot);
     rest_ = dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -25,7 +27,7 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(const fs::path& filename, con
 fs::path TimedRotatingFileHandler::rotated_name(const std::string& time_suffix) const {
     // Without an extension in the base name the rotated name is just "B.T".
     const std::string name = base_ + "." + time_suffix + (rest_.empty() ? "" : "." + rest_);
-    return baseFilename().parent_path() / name;
+    return baseFilename().parent_path() / platform::os::utf8_to_path(name);
 }
 
 void TimedRotatingFileHandler::do_rollover() {
@@ -51,7 +53,7 @@ std::vector<fs::path> TimedRotatingFileHandler::files_to_delete() const {
     std::vector<fs::path> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(baseFilename().parent_path(), ec)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = platform::os::path_to_utf8(entry.path().filename());
         if (!name.starts_with(prefix)) continue;
         std::string_view rest = std::string_view(name).substr(prefix.size());
         if (rest.ends_with(tail) && matches_suffix(rest.substr(0, rest.size() - tail.size()))) {

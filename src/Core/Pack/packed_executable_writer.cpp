@@ -13,7 +13,6 @@
 
 #include "Core/App/utf8_locale.hpp"
 #include "Core/FileTools/copy_into_place.hpp"
-#include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/raw_file.hpp"
@@ -21,6 +20,7 @@
 #include "Core/Pack/payload_digest.hpp"
 #include "Core/Pack/payload_footer.hpp"
 #include "Core/Pack/stub_marker.hpp"
+#include "Platform/Os/file_times.hpp"
 
 namespace core::pack {
 namespace fs = std::filesystem;
@@ -103,7 +103,7 @@ void add_member(archive* a, const fs::path& source, const std::string& name) {
     const auto size = in.regular_file_size();
     if (!size) throw std::runtime_error("Not a regular file: " + path_to_utf8(source));
     // Asked of the system itself: the standard library of the Windows build keeps whole seconds.
-    const auto mtime = core::filetools::detail::read_file_mtime(source);
+    const auto mtime = platform::os::read_file_mtime(source);
     const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
     archive_entry_update_pathname_utf8(entry.get(), name.c_str());
     // The tar writer insists on the name in the C library's character type as well. Windows has

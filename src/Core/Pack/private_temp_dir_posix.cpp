@@ -12,7 +12,7 @@ namespace core::pack::detail {
 
 std::filesystem::path make_private_dir(const std::filesystem::path& parent, std::string_view prefix) {
     // mkdtemp makes the directory with mode 0700 under a name nobody had, atomically.
-    std::string name = (parent / std::string(prefix)).string() + "XXXXXX";
+    std::string name = (parent / std::string(prefix)).native() + "XXXXXX";
     if (::mkdtemp(name.data()) == nullptr)
         throw std::filesystem::filesystem_error("cannot make a temporary directory", parent,
                                                 std::error_code(errno, std::generic_category()));

@@ -15,6 +15,22 @@ constexpr std::array<StreamInfo, 3> STREAMS = {{
     {"stdin", 0, STD_INPUT_HANDLE, "\\\\.\\CONIN$", "r"},
 }};
 
+// POSIX terminals have no console modes: there the OS module reads them as 0 and sets nothing.
+class OsConsoleApi final : public ConsoleApi {
+public:
+    std::uint32_t get_device_mode(const StreamInfo& stream) override {
+        return platform::os::console_device_mode(stream.device, stream.open_mode);
+    }
+    void set_device_mode(const StreamInfo& stream, std::uint32_t mode) override {
+        platform::os::set_console_device_mode(stream.device, stream.open_mode, mode);
+    }
+    void set_std_handle_mode(int std_handle, std::uint32_t mode) override {
+        platform::os::set_std_handle_console_mode(std_handle, mode);
+    }
+    bool is_terminal(const StreamInfo& stream) override { return platform::os::is_terminal(stream.fd); }
+    std::optional<TerminalSize> terminal_size() override { return platform::os::terminal_size(); }
+};
+
 std::atomic<ConsoleApi*>& override_slot() {
     static std::atomic<ConsoleApi*> slot{nullptr};
     return slot;
@@ -30,8 +46,8 @@ const StreamInfo& stream_info(std::string_view name) {
 
 ConsoleApi& console_api() {
     if (ConsoleApi* api = override_slot().load()) return *api;
-    static const std::unique_ptr<ConsoleApi> platform = detail::make_platform_console_api();
-    return *platform;
+    static OsConsoleApi system;
+    return system;
 }
 
 ScopedConsoleApi::ScopedConsoleApi(ConsoleApi& api) : previous_(override_slot().exchange(&api)) {}

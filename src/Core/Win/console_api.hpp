@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Platform/Os/terminal.hpp"
+
 namespace core::win {
 
 // The standard handle numbers of the Windows API. <windows.h> defines the same names as
@@ -26,13 +28,10 @@ struct StreamInfo {
 /// The row of "stdout", "stderr" or "stdin"; throws std::out_of_range for any other name.
 const StreamInfo& stream_info(std::string_view name);
 
-struct TerminalSize {
-    int columns = 0;
-    int lines = 0;
-};
+using TerminalSize = platform::os::TerminalSize;
 
-/// The operating-system side of the console layer. The platform's implementation lives in
-/// console_api_win32.cpp / console_api_posix.cpp; tests put a fake in its place.
+/// The operating-system side of the console layer. The platform's implementation calls the OS
+/// module; tests put a fake in its place.
 class ConsoleApi {
 public:
     virtual ~ConsoleApi() = default;
@@ -63,10 +62,5 @@ public:
 private:
     ConsoleApi* previous_;
 };
-
-namespace detail {
-/// Made by the platform's source file.
-std::unique_ptr<ConsoleApi> make_platform_console_api();
-}  // namespace detail
 
 }  // namespace core::win

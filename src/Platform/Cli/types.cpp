@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Platform/Cli/access.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace platform::cli {
 namespace {
@@ -52,9 +53,8 @@ std::optional<bool> parse_bool_word(const std::string& text) {
 }
 
 Value PathType::convert(const Value& raw) const {
-    // Arguments are UTF-8 text, which a path takes only from a u8string on Windows.
-    const std::string raw_text = raw.is_path() ? std::string() : raw.str();
-    const Path path = raw.is_path() ? raw.as_path() : Path(std::u8string(raw_text.begin(), raw_text.end()));
+    // Arguments are UTF-8 text.
+    const Path path = raw.is_path() ? raw.as_path() : os::utf8_to_path(raw.str());
     const std::string text = Value(path).str();
     const char* kind = settings_.file_okay && !settings_.dir_okay   ? "File"
                        : settings_.dir_okay && !settings_.file_okay ? "Directory"

@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "Platform/Logging/percent_format.hpp"
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/open_file.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "Platform/Text/utf8.hpp"
 
 namespace platform::logging {
@@ -22,9 +23,10 @@ const char* stdio_mode(std::string_view mode) {
 }  // namespace
 
 FileLogStream::FileLogStream(const Path& path, std::string_view mode) : path_(path) {
-    file_ = detail::open_file(path, stdio_mode(mode));
+    file_ = os::open_file(path, stdio_mode(mode));
     if (file_ == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "cannot open log file " + quote_text(path.string()));
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot open log file " + quote_text(os::path_to_utf8(path)));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
     std::error_code ec;
@@ -49,14 +51,16 @@ void FileLogStream::write(std::string_view text) {
         std::error_code ec;
         fs::resize_file(path_, size_, ec);
     }
-    throw std::system_error(error, std::generic_category(), "cannot write to log file " + quote_text(path_.string()));
+    throw std::system_error(error, std::generic_category(),
+                            "cannot write to log file " + quote_text(os::path_to_utf8(path_)));
 }
 
 void FileLogStream::flush() {
     if (std::fflush(file_) != 0) {
         const int error = errno;
         std::clearerr(file_);
-        throw std::system_error(error, std::generic_category(), "cannot flush log file " + quote_text(path_.string()));
+        throw std::system_error(error, std::generic_category(),
+                                "cannot flush log file " + quote_text(os::path_to_utf8(path_)));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/local_time.hpp"
 
 namespace platform::logging {
 
@@ -34,7 +34,7 @@ Formatter::Formatter(std::optional<std::string> format, std::optional<std::strin
 
 std::string Formatter::formatTime(const LogRecord& record, const std::optional<std::string>& datefmt) const {
     const auto seconds = static_cast<std::time_t>(std::floor(record.created));
-    const std::tm tm = detail::broken_down_time(seconds, utc_);
+    const std::tm tm = os::broken_down_time(seconds, utc_);
     if (datefmt) return strftime_text(*datefmt, tm);
     char ms[8];
     std::snprintf(ms, sizeof ms, ",%03d", static_cast<int>(record.msecs));

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 #include "Platform/Logging/formatter.hpp"
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/local_time.hpp"
+#include "Platform/Os/path_text.hpp"
 
 namespace platform::logging {
 namespace fs = std::filesystem;
@@ -103,7 +104,7 @@ std::int64_t IntervalRotatingFileHandler::now() const { return clock_ ? clock_()
 
 std::int64_t IntervalRotatingFileHandler::compute_rollover(std::int64_t current_time) const {
     if (when_ != "MIDNIGHT" && !when_.starts_with("W")) return current_time + interval_;
-    const std::tm tm = detail::broken_down_time(static_cast<std::time_t>(current_time), utc_);
+    const std::tm tm = os::broken_down_time(static_cast<std::time_t>(current_time), utc_);
     const TimeOfDay at = at_time_.value_or(TimeOfDay{});
     const std::int64_t rotate_seconds = (at.hour * 60 + at.minute) * 60 + at.second;
     const std::int64_t now_seconds = (tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec;
@@ -121,20 +122,20 @@ std::int64_t IntervalRotatingFileHandler::compute_rollover(std::int64_t current_
     target.tm_min = at.minute;
     target.tm_sec = at.second;
     target.tm_isdst = -1;
-    return static_cast<std::int64_t>(detail::local_time_to_epoch(target));
+    return os::local_time_to_epoch(target).value_or(-1);
 }
 
 std::string IntervalRotatingFileHandler::time_suffix(std::int64_t t) const {
-    return strftime_text(suffix_, detail::broken_down_time(static_cast<std::time_t>(t), utc_));
+    return strftime_text(suffix_, os::broken_down_time(static_cast<std::time_t>(t), utc_));
 }
 
 std::int64_t IntervalRotatingFileHandler::interval_start(std::int64_t end) const {
     if (utc_ || (when_ != "MIDNIGHT" && !when_.starts_with("W"))) return end - interval_;
     // Rollovers at a time of day: the same time of day, so many calendar days earlier.
-    std::tm tm = detail::broken_down_time(static_cast<std::time_t>(end), false);
+    std::tm tm = os::broken_down_time(static_cast<std::time_t>(end), false);
     tm.tm_mday -= static_cast<int>(interval_ / DAY);
     tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(detail::local_time_to_epoch(tm));
+    return os::local_time_to_epoch(tm).value_or(-1);
 }
 
 bool IntervalRotatingFileHandler::matches_suffix(std::string_view text) const {
@@ -183,10 +184,10 @@ void IntervalRotatingFileHandler::do_rollover() {
 std::vector<Path> IntervalRotatingFileHandler::files_to_delete() const {
     std::vector<Path> found;
     const Path dir = baseFilename().parent_path();
-    const std::string prefix = baseFilename().filename().string() + ".";
+    const std::string prefix = os::path_to_utf8(baseFilename().filename()) + ".";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = os::path_to_utf8(entry.path().filename());
         if (name.starts_with(prefix) && matches_suffix(std::string_view(name).substr(prefix.size()))) {
             found.push_back(entry.path());
         }

@@ -1,10 +1,8 @@
 #include "Platform/Logging/kwargs.hpp"
 
-namespace platform::logging {
+#include "Platform/Os/path_text.hpp"
 
-std::filesystem::path path_from_utf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+namespace platform::logging {
 
 const Mapping* mapping_of(const Value& value) {
     if (value.is_mapping()) return &value.as_mapping();
@@ -31,7 +29,7 @@ std::optional<std::string> Kwargs::take_text(std::string_view name) {
     auto v = take(name);
     if (!v) return std::nullopt;
     if (v->is_text()) return v->as_text();
-    if (v->is_path()) return v->as_path().string();
+    if (v->is_path()) return os::path_to_utf8(v->as_path());
     wrong(name, *v, "a text");
 }
 
@@ -53,7 +51,7 @@ std::optional<std::filesystem::path> Kwargs::take_path(std::string_view name) {
     auto v = take(name);
     if (!v) return std::nullopt;
     if (v->is_path()) return v->as_path();
-    if (v->is_text()) return path_from_utf8(v->as_text());
+    if (v->is_text()) return os::utf8_to_path(v->as_text());
     wrong(name, *v, "a file name");
 }
 

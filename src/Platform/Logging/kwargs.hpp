@@ -44,9 +44,6 @@ private:
     std::string what_;
 };
 
-/// A path from UTF-8 text (on every platform).
-std::filesystem::path path_from_utf8(std::string_view text);
-
 /// The entries of a mapping value, or of an object that shows itself as a mapping
 /// (configuration mappings); nullptr for anything else.
 const Mapping* mapping_of(const Value& value);

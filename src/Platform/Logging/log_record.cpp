@@ -1,22 +1,35 @@
 #include "Platform/Logging/log_record.hpp"
 
+#include <cxxabi.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <typeinfo>
 
 #include "Platform/Logging/levels.hpp"
 #include "Platform/Logging/percent_format.hpp"
-#include "Platform/Logging/system.hpp"
+#include "Platform/Os/process.hpp"
 
 namespace platform::logging {
 namespace {
 
 using Clock = std::chrono::system_clock;
+
+// Readable name of a type, e.g. "std::runtime_error" (GCC and MinGW mangle names alike).
+std::string type_name(const std::type_info& type) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                           &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
 
 // Captured during static initialisation, which runs on the main thread.
 const std::thread::id MAIN_THREAD = std::this_thread::get_id();
@@ -118,9 +131,9 @@ LogRecord make_record(std::string name, int level, std::string msg, List args, c
     r.msecs = static_cast<double>((ns % 1'000'000'000) / 1'000'000);  // NOLINT(bugprone-integer-division)
     r.relativeCreated =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - START_TIME).count()) / 1e6;
-    r.thread = detail::current_thread_id();
+    r.thread = os::current_thread_id();
     r.threadName = current_thread_name();
-    r.process = detail::current_process_id();
+    r.process = os::current_process_id();
     r.exc_info = options.exc_info;
     r.exc_text = options.exc_text;
     if (options.stack_info) r.stack_info = stack_text();
@@ -179,7 +192,7 @@ std::string describe_exception_chain(const std::exception_ptr& error) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
-            std::string type = detail::type_name(typeid(e));
+            std::string type = type_name(typeid(e));
             // std::throw_with_nested wraps the thrown type; show the type the code threw.
             constexpr std::string_view WRAPPER = "std::_Nested_exception<";
             if (type.starts_with(WRAPPER) && type.ends_with(">")) {

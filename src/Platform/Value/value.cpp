@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Platform/Os/path_text.hpp"
+
 namespace platform {
 
 bool operator==(const Tuple& a, const Tuple& b) { return a.items == b.items; }
@@ -74,12 +76,6 @@ std::string join_repr(const std::vector<Value>& items) {
     return s;
 }
 
-// Text is UTF-8 everywhere; path::string() would use the ANSI code page on Windows.
-std::string path_text(const Path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 std::size_t combine(std::size_t seed, std::size_t h) {
     return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -89,7 +85,7 @@ std::size_t combine(std::size_t seed, std::size_t h) {
 std::string Value::str() const {
     switch (kind()) {
         case Kind::Text: return as_text();
-        case Kind::Path: return path_text(as_path());
+        case Kind::Path: return os::path_to_utf8(as_path());  // UTF-8, never the ANSI code page
         case Kind::Object: return as_object()->str();
         case Kind::DateTime: return as_date_time().str();
         case Kind::Decimal: return as_decimal().text();
@@ -105,7 +101,7 @@ std::string Value::repr() const {
         case Kind::Decimal: return "Decimal('" + as_decimal().text() + "')";
         case Kind::Float: return float_text(as_float());
         case Kind::Text: return quote_text(as_text());
-        case Kind::Path: return "Path(" + quote_text(path_text(as_path())) + ")";
+        case Kind::Path: return "Path(" + quote_text(os::path_to_utf8(as_path())) + ")";
         case Kind::DateTime: return "datetime(" + quote_text(as_date_time().str()) + ")";
         case Kind::List: return "[" + join_repr(as_list()) + "]";
         case Kind::Tuple: {

@@ -6,6 +6,7 @@
 
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/TextTools/list2cmdline.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "velkor/detail/vq/line_chunks.hpp"
 #include "velkor/detail/vq/styled_args.hpp"
 
@@ -24,7 +25,8 @@ std::string_view without_boundary(std::string_view chunk) {
 
 std::string read_text_file(const std::filesystem::path& file_name) {
     std::ifstream in(file_name, std::ios::binary);
-    if (!in) throw std::system_error(errno, std::generic_category(), "cannot read " + file_name.string());
+    if (!in)
+        throw std::system_error(errno, std::generic_category(), "cannot read " + platform::os::path_to_utf8(file_name));
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -48,7 +50,7 @@ void echo_write_file(const std::filesystem::path& file_name, const std::optional
     if (core::cmdline::debug_ctx().quiet()) return;
     const std::string text = contents ? *contents : read_text_file(file_name);
     if (!contents) append = false;
-    const std::string name = file_name.string();
+    const std::string name = platform::os::path_to_utf8(file_name);
     bool first = true;
     for (const std::string_view chunk : split_line_chunks(text)) {
         const std::string_view line = without_boundary(chunk);

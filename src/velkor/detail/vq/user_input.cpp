@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Platform/Os/terminal.hpp"
 #include "velkor/detail/vq/echo.hpp"
 #include "velkor/detail/vq/echo_state.hpp"
-#include "velkor/detail/vq/hidden_input.hpp"
 
 namespace vq {
 
@@ -42,7 +42,7 @@ std::string read_input_line(bool hide_input) {
     std::string line;
     bool hidden = false;
     {
-        const detail::HiddenInput guard;
+        const platform::os::StdinEchoOff guard;
         hidden = guard.active();
         line = detail::read_stdin_line();
     }

@@ -6,21 +6,17 @@
 #include <limits>
 #include <system_error>
 
-#include "Core/FileTools/file_times.hpp"
+#include "Platform/Os/file_error.hpp"
+#include "Platform/Os/file_times.hpp"
 
 // The C run-time's stat and utime that std::filesystem uses here keep whole seconds only;
 // the file's own FILETIME keeps 100-nanosecond ticks from 1601 to year 30828.
-namespace core::filetools::detail {
+namespace platform::os {
 
 namespace {
 
 constexpr std::int64_t TICKS_FROM_1601_TO_1970 = 116444736000000000;
 constexpr std::int64_t TICKS_PER_SECOND = 10000000;
-
-[[noreturn]] void throw_file_error(const char* what, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(
-        what, path, std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
-}
 
 class AttributeHandle {
 public:
@@ -44,9 +40,10 @@ private:
 
 FileTime read_file_mtime(const std::filesystem::path& path) {
     const AttributeHandle file(path, FILE_READ_ATTRIBUTES);
-    if (!file.valid()) throw_file_error("cannot open file", path);
+    if (!file.valid()) detail::throw_last_file_error("cannot open file", path);
     FILETIME written{};
-    if (!::GetFileTime(file.get(), nullptr, nullptr, &written)) throw_file_error("cannot read file times", path);
+    if (!::GetFileTime(file.get(), nullptr, nullptr, &written))
+        detail::throw_last_file_error("cannot read file times", path);
     const std::uint64_t raw = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
     if (raw > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         throw std::filesystem::filesystem_error("modification time is out of range", path,
@@ -72,12 +69,13 @@ void write_file_mtime(const std::filesystem::path& path, FileTime when) {
     }
     const std::int64_t ticks = when.seconds * TICKS_PER_SECOND + when.nanoseconds / 100 + TICKS_FROM_1601_TO_1970;
     const AttributeHandle file(path, FILE_WRITE_ATTRIBUTES);
-    if (!file.valid()) throw_file_error("cannot open file", path);
+    if (!file.valid()) detail::throw_last_file_error("cannot open file", path);
     FILETIME written{};
     written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xffffffffu);
     written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
     // Null creation and access times are left as they are.
-    if (!::SetFileTime(file.get(), nullptr, nullptr, &written)) throw_file_error("cannot set file times", path);
+    if (!::SetFileTime(file.get(), nullptr, nullptr, &written))
+        detail::throw_last_file_error("cannot set file times", path);
 }
 
-}  // namespace core::filetools::detail
+}  // namespace platform::os

@@ -1,0 +1,17 @@
+#include <ctime>
+
+#include "Platform/Os/local_time.hpp"
+
+namespace platform::os {
+
+std::tm broken_down_time(std::time_t t, bool utc) {
+    std::tm tm{};
+    if (utc) {
+        ::gmtime_s(&tm, &t);
+    } else {
+        ::localtime_s(&tm, &t);
+    }
+    return tm;
+}
+
+}  // namespace platform::os
