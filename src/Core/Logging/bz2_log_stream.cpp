@@ -3,14 +3,9 @@
 #include <bzlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-
-#include "Platform/Os/open_file.hpp"
-#include "Platform/Os/path_text.hpp"
-#include "Platform/Value/value.hpp"
 
 namespace core::logging {
 namespace fs = std::filesystem;
@@ -109,40 +104,18 @@ Bz2FileEnd cut_unfinished_bz2_stream(const fs::path& path) {
     return end;
 }
 
-Bz2LogStream::Bz2LogStream(const fs::path& path, std::string_view mode) : path_(path) {
-    const bool truncate = mode.find('w') != std::string_view::npos;
-    if (!truncate) end_ = cut_unfinished_bz2_stream(path);
-    file_ = platform::os::open_file(path, truncate ? "wb" : "ab");
-    if (file_ == nullptr) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot open log file " + platform::quote_text(platform::os::path_to_utf8(path)));
-    }
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    size_ = ec ? 0 : size;
-}
+namespace {
 
-Bz2LogStream::~Bz2LogStream() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+bool truncates(std::string_view mode) { return mode.find('w') != std::string_view::npos; }
 
-void Bz2LogStream::write(std::string_view text) {
-    const std::string packed = compressor_.compress(text);
-    const auto written = std::fwrite(packed.data(), 1, packed.size(), file_);
-    if (written == packed.size()) {
-        size_ += written;
-        return;
-    }
-    const int error = errno;
-    std::clearerr(file_);
-    if (written > 0) {
-        // A piece of a stream would hide every later stream from readers: cut it off.
-        std::error_code ec;
-        fs::resize_file(path_, size_, ec);
-    }
-    throw std::system_error(error, std::generic_category(),
-                            "cannot write to log file " + platform::quote_text(platform::os::path_to_utf8(path_)));
-}
+}  // namespace
+
+Bz2LogStream::Bz2LogStream(const fs::path& path, std::string_view mode)
+    : end_(truncates(mode) ? Bz2FileEnd{} : cut_unfinished_bz2_stream(path)),
+      file_(path, truncates(mode) ? "w" : "a") {}
+
+// One compressed stream, one unbuffered write: the file stream cuts a partly written stream off
+// again, so a failed write leaves nothing of it.
+void Bz2LogStream::write(std::string_view text) { file_.write(compressor_.compress(text)); }
 
 }  // namespace core::logging

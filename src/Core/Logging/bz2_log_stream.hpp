@@ -1,12 +1,12 @@
 #pragma once
 // A bzip2 log file that stays readable whatever happens to the process writing it.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "Core/Logging/bz2_codec.hpp"
+#include "Platform/Logging/file_handler.hpp"
 #include "Platform/Logging/handler.hpp"
 
 namespace core::logging {
@@ -28,22 +28,18 @@ class Bz2LogStream : public platform::logging::LogStream {
 public:
     /// `mode` "w" truncates, "a" appends. Throws std::system_error when the file cannot be opened.
     Bz2LogStream(const std::filesystem::path& path, std::string_view mode);
-    ~Bz2LogStream() override;
-    Bz2LogStream(const Bz2LogStream&) = delete;
-    Bz2LogStream& operator=(const Bz2LogStream&) = delete;
 
     /// Compresses `text` into one stream and appends it; on failure nothing of it stays in the file.
     void write(std::string_view text) override;
     void flush() override {}
-    std::uint64_t size() const override { return size_; }
+    std::uint64_t size() const override { return file_.size(); }
     /// The file's end when it was opened (nothing found for a truncated file).
     const Bz2FileEnd& end_at_open() const { return end_; }
 
 private:
-    std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
-    std::uint64_t size_ = 0;
+    // Found (and the file cut) before the file is opened for appending.
     Bz2FileEnd end_;
+    platform::logging::FileLogStream file_;
     Bz2Compressor compressor_;
 };
 
