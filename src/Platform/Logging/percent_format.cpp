@@ -56,30 +56,52 @@ std::string sign_and_pad(bool negative, std::string digits, const PercentFormat:
     return pad(sign + digits, spec);
 }
 
+std::string integer_digits(std::uint64_t magnitude, char conversion) {
+    switch (conversion) {
+        case 'x': return fmt::format("{:x}", magnitude);
+        case 'X': return fmt::format("{:X}", magnitude);
+        case 'o': return fmt::format("{:o}", magnitude);
+        default: return fmt::format("{}", magnitude);
+    }
+}
+
+constexpr double TWO_TO_THE_63 = 9223372036854775808.0;
+
+// The digits of a whole float of at least 2^63 (a 53-bit mantissa times a power of two of at
+// least 2^11): in decimal as printed exactly, in hexadecimal and octal as the mantissa shifted by
+// the part of the exponent that is not a whole number of digits, followed by zero digits.
+std::string whole_float_digits(double magnitude, char conversion) {
+    if (conversion != 'x' && conversion != 'X' && conversion != 'o') return fmt::format("{:.0f}", magnitude);
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = exponent - 53;
+    const int bits_per_digit = conversion == 'o' ? 3 : 4;
+    std::string digits = integer_digits(mantissa << (shift % bits_per_digit), conversion);
+    digits.append(static_cast<std::size_t>(shift / bits_per_digit), '0');
+    return digits;
+}
+
 std::string format_integer(const PercentFormat::Spec& spec, const Value& v) {
     const Number n = to_number(v, spec.conversion);
     if (!n.is_int && std::isnan(n.d)) throw FormatError("cannot convert float NaN to integer");
     if (!n.is_int && std::isinf(n.d)) throw FormatError("cannot convert float infinity to integer");
-    const std::int64_t i = n.is_int ? n.i : static_cast<std::int64_t>(n.d);
-    const bool negative = i < 0;
-    // Magnitude as unsigned, so that the smallest int64 works too.
-    const std::uint64_t mag = negative ? (~static_cast<std::uint64_t>(i) + 1) : static_cast<std::uint64_t>(i);
-    std::string digits;
     std::string prefix;
-    switch (spec.conversion) {
-        case 'x':
-            digits = fmt::format("{:x}", mag);
-            if (spec.alt) prefix = "0x";
-            break;
-        case 'X':
-            digits = fmt::format("{:X}", mag);
-            if (spec.alt) prefix = "0X";
-            break;
-        case 'o':
-            digits = fmt::format("{:o}", mag);
-            if (spec.alt) prefix = "0o";
-            break;
-        default: digits = fmt::format("{}", mag); break;
+    if (spec.alt && spec.conversion == 'x') prefix = "0x";
+    if (spec.alt && spec.conversion == 'X') prefix = "0X";
+    if (spec.alt && spec.conversion == 'o') prefix = "0o";
+    bool negative = false;
+    std::string digits;
+    if (!n.is_int && std::fabs(n.d) >= TWO_TO_THE_63) {
+        // Beyond int64 (and so a whole number): the exact digits of the float's value.
+        negative = n.d < 0;
+        digits = whole_float_digits(std::fabs(n.d), spec.conversion);
+    } else {
+        const std::int64_t i = n.is_int ? n.i : static_cast<std::int64_t>(n.d);
+        negative = i < 0;
+        // Magnitude as unsigned, so that the smallest int64 works too.
+        const std::uint64_t mag = negative ? (~static_cast<std::uint64_t>(i) + 1) : static_cast<std::uint64_t>(i);
+        digits = integer_digits(mag, spec.conversion);
     }
     if (spec.precision >= 0 && digits.size() < static_cast<std::size_t>(spec.precision)) {
         digits.insert(0, spec.precision - digits.size(), '0');

@@ -26,6 +26,13 @@ TEST(PercentFormat, RendersPositionalConversions) {
         {"%c%c", {Value(65), Value("é")}, "Aé"},
         {"%c%c", {Value(0x1F600), Value(0xD800)}, "\xF0\x9F\x98\x80\xEF\xBF\xBD"},  // a lone surrogate has no UTF-8
         {"%d", {Value(std::int64_t{-9223372036854775807LL - 1})}, "-9223372036854775808"},
+        // floats beyond int64: their exact whole value
+        {"%d|%x|%o",
+         {Value(18446744073709551616.0), Value(18446744073709551616.0), Value(18446744073709551616.0)},
+         "18446744073709551616|10000000000000000|2000000000000000000000"},
+        {"%d|%X|%x|%d",
+         {Value(-9223372036854775808.0), Value(-1180591620717411303424.0), Value(9223372036854781952.0), Value(1e20)},
+         "-9223372036854775808|-400000000000000000|8000000000001800|100000000000000000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(percent_format(c.format, c.args), c.expected) << c.format;
