@@ -23,6 +23,12 @@ namespace {
 
 constexpr std::size_t MAX_DEPTH = 1000;
 
+// The converted value when there is one (moved out), otherwise a copy of the original.
+Value converted_or(std::optional<Value>& converted, const Value& original) {
+    if (converted) return std::move(*converted);
+    return original;
+}
+
 // The converted value, or nothing when `obj` needs no conversion at any depth: unchanged parts are
 // shared with the input rather than copied, which keeps large manifests cheap to write.
 std::optional<Value> convert(const Value& obj, std::size_t depth) {
@@ -39,7 +45,7 @@ std::optional<Value> convert(const Value& obj, std::size_t depth) {
                     out.emplace();
                     for (std::size_t j = 0; j < i; ++j) out->set(in.entries()[j].first, in.entries()[j].second);
                 }
-                if (out) out->set(ck ? std::move(*ck) : k, cv ? std::move(*cv) : v);
+                if (out) out->set(converted_or(ck, k), converted_or(cv, v));
                 ++i;
             }
             if (!out) return std::nullopt;
@@ -52,7 +58,7 @@ std::optional<Value> convert(const Value& obj, std::size_t depth) {
             for (std::size_t i = 0; i < in.size(); ++i) {
                 auto c = convert(in[i], depth + 1);
                 if (c && !out) out.emplace(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(i));
-                if (out) out->push_back(c ? std::move(*c) : in[i]);
+                if (out) out->push_back(converted_or(c, in[i]));
             }
             if (out) return Value(std::move(*out));
             if (obj.is_tuple()) return Value(platform::List(in));
@@ -65,12 +71,12 @@ std::optional<Value> convert(const Value& obj, std::size_t depth) {
             if (const Mapping* view = o->mapping_view()) {
                 const Value m(*view);
                 auto c = convert(m, depth);
-                return c ? std::move(*c) : m;
+                return converted_or(c, m);
             }
             if (const auto* items = o->sequence_view()) {
                 const Value l = platform::List(*items);
                 auto c = convert(l, depth);
-                return c ? std::move(*c) : l;
+                return converted_or(c, l);
             }
             return std::nullopt;
         }
@@ -82,7 +88,7 @@ std::optional<Value> convert(const Value& obj, std::size_t depth) {
 
 Value to_json_data(const Value& obj) {
     auto c = convert(obj, 0);
-    return c ? std::move(*c) : obj;
+    return converted_or(c, obj);
 }
 
 std::string dumps(const Value& obj, const DumpOptions& options) {

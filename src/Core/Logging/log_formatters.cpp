@@ -68,9 +68,9 @@ std::string PreciseTimeFormatter::formatTime(const pl::LogRecord& record,
     return precise_time(record.created, datefmt);
 }
 
-PrefixedFormatter::PrefixedFormatter(std::optional<std::string> format, std::optional<std::string> prefix,
-                                     std::optional<std::string> indent, bool color, std::optional<std::string> datefmt,
-                                     std::string_view style)
+PrefixedFormatter::PrefixedFormatter(const std::optional<std::string>& format, const std::optional<std::string>& prefix,
+                                     const std::optional<std::string>& indent, bool color,
+                                     const std::optional<std::string>& datefmt, std::string_view style)
     : Formatter(format, datefmt, style),
       message_(format, datefmt, style),
       prefix_(prefix.value_or(""), datefmt, style),

@@ -28,13 +28,12 @@ std::string precise_time(double created, const std::optional<std::string>& datef
 class PrefixedFormatter : public platform::logging::Formatter {
 public:
     /// `format`: the record format of the message part (default "%(message)s"); `prefix` (default
-    /// none) and
-    /// `indent`: record formats of the texts put before lines; `color` false removes ANSI
+    /// none) and `indent`: record formats of the texts put before lines; `color` false removes ANSI
     /// sequences from the message part. `datefmt` and `style` apply to all three formats.
-    explicit PrefixedFormatter(std::optional<std::string> format = std::nullopt,
-                               std::optional<std::string> prefix = std::nullopt,
-                               std::optional<std::string> indent = std::nullopt, bool color = true,
-                               std::optional<std::string> datefmt = std::nullopt, std::string_view style = "%");
+    explicit PrefixedFormatter(const std::optional<std::string>& format = std::nullopt,
+                               const std::optional<std::string>& prefix = std::nullopt,
+                               const std::optional<std::string>& indent = std::nullopt, bool color = true,
+                               const std::optional<std::string>& datefmt = std::nullopt, std::string_view style = "%");
     std::string format(platform::logging::LogRecord& record) const override;
 
 private:
