@@ -4,7 +4,10 @@ add_library(kelo_warnings INTERFACE)
 if(MSVC)
   target_compile_options(kelo_warnings INTERFACE /W4)
 else()
-  target_compile_options(kelo_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  # Implicit narrowing and sign changes, shadowed names and C casts hide real faults in code
+  # that moves sizes, offsets and file times between types; they are errors under KELO_WERROR.
+  target_compile_options(kelo_warnings INTERFACE -Wall -Wextra -Wpedantic
+    -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast)
   if(KELO_WERROR)
     target_compile_options(kelo_warnings INTERFACE -Werror)
   endif()

@@ -96,7 +96,7 @@ FileInfos::Record FileInfos::make_record(std::string_view path_text, const FileI
     Record record{};
     record.text_block = static_cast<std::uint32_t>(text_blocks_.size() - 1);
     record.text_offset = static_cast<std::uint32_t>(block.size());
-    record.text_size = static_cast<std::uint32_t>(path_text.size());
+    record.text_size = static_cast<std::uint32_t>(path_text.size()) & 0x7fffffffu;  // checked above
     block.append(path_text);
     set_value(record, info);
     return record;

@@ -89,14 +89,14 @@ public:
                 }
             }
             const FileInfos::Key key = infos.key(path);
-            const bool good = object(KEYS, [&](std::size_t key) {
+            const bool good = object(KEYS, [&](std::size_t field) {
                 const Event value = in_.next();
-                if (key == 0) {
+                if (field == 0) {
                     info.size = in_.integer();
                     return value == Event::Integer && info.size >= 0 && info.size <= MAX_MANIFEST_SIZE;
                 }
                 if (value != Event::Text) return false;
-                if (key == 1) {
+                if (field == 1) {
                     info.hash = in_.text();
                     return true;
                 }

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "Core/FileTools/dir_handle.hpp"
-#include "Core/FileTools/filetime_win32.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Platform/Os/file_error.hpp"
+#include "Platform/Os/filetime_win32.hpp"
 
 namespace core::filetools {
 
@@ -48,17 +48,17 @@ void NewFile::write(std::span<const std::byte> data) {
 }
 
 void NewFile::set_mtime(std::int64_t seconds, std::uint32_t nanoseconds) {
-    const auto mtime = detail::to_filetime(seconds, nanoseconds);
+    const auto mtime = platform::os::win32::to_filetime({seconds, nanoseconds});
     if (!mtime) throw_file_error("cannot set file time", path_, ERROR_INVALID_PARAMETER);
     if (!::SetFileTime(as_handle(handle_), nullptr, nullptr, &*mtime))
         throw_last_file_error("cannot set file time", path_);
     FILETIME kept{};
     if (!::GetFileTime(as_handle(handle_), nullptr, nullptr, &kept))
         throw_last_file_error("cannot read file time", path_);
-    const auto ticks = [](const FILETIME& t) {
-        return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-    };
     // FAT keeps two seconds: 20,000,000 ticks of 100 ns.
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<std::int64_t>(platform::os::win32::filetime_ticks(t));
+    };
     const std::int64_t difference = ticks(kept) - ticks(*mtime);
     if (difference >= 20000000 || difference <= -20000000)
         throw std::filesystem::filesystem_error("cannot set the modification time: the file system keeps another",

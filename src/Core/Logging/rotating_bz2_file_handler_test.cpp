@@ -180,7 +180,7 @@ TEST_F(Bz2HandlerTest, FourThreadsUnderRotationLoseNoRecordAndTearNoLine) {
     EXPECT_EQ(lines, static_cast<std::size_t>(THREADS * PER_THREAD));
     for (int t = 0; t < THREADS; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(PER_THREAD));
-        for (int i = 0; i < PER_THREAD; ++i) ASSERT_EQ(seen[t][i], i);
+        for (int i = 0; i < PER_THREAD; ++i) ASSERT_EQ(seen[t][static_cast<std::size_t>(i)], i);
     }
 }
 

@@ -189,9 +189,9 @@ void PackedPayload::unpack_into(const fs::path& dest) {
             const void* block = nullptr;
             std::size_t size = 0;
             la_int64_t offset = 0;
-            const int r = archive_read_data_block(a.get(), &block, &size, &offset);
-            if (r == ARCHIVE_EOF) break;
-            if (r < ARCHIVE_OK) read_failed(a.get(), path_);
+            const int status = archive_read_data_block(a.get(), &block, &size, &offset);
+            if (status == ARCHIVE_EOF) break;
+            if (status < ARCHIVE_OK) read_failed(a.get(), path_);
             if (offset < 0 || static_cast<std::uint64_t>(offset) != written) refuse(path_, name, "a sparse file");
             file.write(std::span(static_cast<const std::byte*>(block), size));
             written += size;

@@ -231,7 +231,7 @@ TEST_F(PackedPayloadTest, MemberLargerThanThePayloadIsRefused) {
     tar.replace(start + 124, 11, "77777777777");
     unsigned sum = 0;
     for (std::size_t i = 0; i < 512; ++i)
-        sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(tar[start + i]);
+        sum += (i >= 148 && i < 156) ? unsigned{' '} : static_cast<unsigned char>(tar[start + i]);
     char octal[8];
     std::snprintf(octal, sizeof octal, "%06o", sum);
     tar.replace(start + 148, 7, std::string(octal, 6) + '\0');

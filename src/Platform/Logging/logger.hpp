@@ -21,12 +21,12 @@ namespace platform::logging {
 /// A message format together with the source location of the code that wrote the log call.
 /// Converting a text to it captures the caller's location, so variadic log calls keep it.
 struct LocatedFormat {
-    LocatedFormat(const char* text, std::source_location where = std::source_location::current())
-        : text(text), where(where) {}
-    LocatedFormat(const std::string& text, std::source_location where = std::source_location::current())
-        : text(text), where(where) {}
-    LocatedFormat(std::string_view text, std::source_location where = std::source_location::current())
-        : text(text), where(where) {}
+    LocatedFormat(const char* format, std::source_location caller = std::source_location::current())
+        : text(format), where(caller) {}
+    LocatedFormat(const std::string& format, std::source_location caller = std::source_location::current())
+        : text(format), where(caller) {}
+    LocatedFormat(std::string_view format, std::source_location caller = std::source_location::current())
+        : text(format), where(caller) {}
     std::string_view text;
     std::source_location where;
 };

@@ -51,7 +51,7 @@ std::string sign_and_pad(bool negative, std::string digits, const PercentFormat:
     sign += prefix;
     if (spec.zero && !spec.left && spec.width >= 0) {
         const auto total = sign.size() + digits.size();
-        if (total < static_cast<std::size_t>(spec.width)) digits.insert(0, spec.width - total, '0');
+        if (total < static_cast<std::size_t>(spec.width)) digits.insert(0, static_cast<std::size_t>(spec.width) - total, '0');
     }
     return pad(sign + digits, spec);
 }
@@ -104,7 +104,7 @@ std::string format_integer(const PercentFormat::Spec& spec, const Value& v) {
         digits = integer_digits(mag, spec.conversion);
     }
     if (spec.precision >= 0 && digits.size() < static_cast<std::size_t>(spec.precision)) {
-        digits.insert(0, spec.precision - digits.size(), '0');
+        digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
     }
     return sign_and_pad(negative, digits, spec, prefix);
 }

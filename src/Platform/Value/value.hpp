@@ -20,6 +20,10 @@
 
 namespace platform {
 
+/// What a Value holds. Declared before the type names Path and List, which its enumerators
+/// repeat, so that neither hides the other.
+enum class ValueKind { Null, Bool, Int, Decimal, Float, Text, Path, DateTime, List, Tuple, Mapping, Object };
+
 using Path = std::filesystem::path;
 using List = std::vector<Value>;
 
@@ -49,7 +53,7 @@ private:
 
 class Value {
 public:
-    enum class Kind { Null, Bool, Int, Decimal, Float, Text, Path, DateTime, List, Tuple, Mapping, Object };
+    using Kind = ValueKind;
 
     Value() = default;
     Value(std::nullptr_t) {}
