@@ -53,9 +53,10 @@ bench_measure partial full_then_damage "$BLOCKS" -q extract "$DEST"
 bench_measure partial_noindex full_then_damage "$NOINDEX" -q extract "$DEST"
 bench_measure full bench_fresh "$BLOCKS" -q extract "$DEST"
 bench_measure full_today bench_fresh "$TODAY" -q extract "$DEST"
-# What the partial run decoded, from its own log.
+# What the partial run decoded, from its own record.
 full_then_damage
-DECODED=$("$BLOCKS" --debug-logging-config extract "$DEST" 2>&1 >/dev/null | sed -n 's/.*Decoding \([0-9]* of [0-9]* blocks\) of .*: \(.*\)$/\1: \2/p')
+# The record is logged at INFO, which -v shows on standard output.
+DECODED=$("$BLOCKS" -v extract "$DEST" 2>/dev/null | sed -n 's/.*Decoding \([0-9]* of [0-9]* blocks\) of .*: \(.*\)$/\1: \2/p')
 (cd "$DEST" && xxhsum -H1 -q -c "$PAYLOAD/payload.xxh64") || bench_fail "the extracted files do not match"
 
 row() {  # row CASE OURS REFNAME REF TARGET
