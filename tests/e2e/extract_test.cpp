@@ -329,7 +329,7 @@ TEST_F(Extract, TwentyOneFailuresShowNineteenAndACount) {
     const auto at = std::find(lines.begin(), lines.end(), "Failed to decompress: 21 files:");
     ASSERT_NE(at, lines.end()) << run.out;
     ASSERT_GE(lines.end() - at, 21);
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(at[1 + i], "    " + failing[i]);
+    for (std::size_t i = 0; i < 19; ++i) EXPECT_EQ(at[static_cast<std::ptrdiff_t>(i) + 1], "    " + failing[i]);
     EXPECT_EQ(at[20], "    and 2 files more");
 }
 

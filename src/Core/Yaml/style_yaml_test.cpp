@@ -45,8 +45,8 @@ TEST(StyleYaml, QuotedTextsHideIndicators) {
 
 TEST(StyleYaml, OnlyAddsColourSequences) {
     const char* texts[] = {
-        "{version: 1, root: {level: 'INFO', handlers: ['console']}, handlers: {console: {class: "
-        "'logging.StreamHandler',\n      stream: 'ext://sys.stdout'}}}",
+        ("{version: 1, root: {level: 'INFO', handlers: ['console']}, handlers: {console: {class: "
+         "'logging.StreamHandler',\n      stream: 'ext://sys.stdout'}}}"),
         "items:\n    -\n      a: 1\n      b: 'x:y'\n    - \"q\\\"#\"  # note\n    - []\n",
         "--- \n'unterminated: x\n? odd\n: value\n-\n",
     };

@@ -215,15 +215,21 @@ std::string describe_exception_chain(const std::exception_ptr& error) {
 }
 
 std::string bare_function_name(std::string_view signature) {
-    // "ret ns::f(args) [with T = ...]": the name ends at the first parenthesis outside templates.
+    // GCC writes "ret ns::{anonymous}::f(args) [with T = ...]", clang "ret ns::(anonymous namespace)::f(args)
+    // [T = ...]": both give "ns::{anonymous}::f".
+    std::string text(signature);
+    constexpr std::string_view CLANG_ANONYMOUS = "(anonymous namespace)";
+    for (auto at = text.find(CLANG_ANONYMOUS); at != std::string::npos; at = text.find(CLANG_ANONYMOUS, at))
+        text.replace(at, CLANG_ANONYMOUS.size(), "{anonymous}");
+    // The name ends at the first parenthesis outside templates that opens a parameter list.
     int angle = 0;
-    std::size_t end = signature.size();
-    for (std::size_t i = 0; i < signature.size(); ++i) {
-        const char c = signature[i];
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '<') ++angle;
         if (c == '>' && angle > 0) --angle;
         if (c == '(' && angle == 0 && i > 0) {
-            if (signature.substr(0, i).ends_with("operator")) {
+            if (std::string_view(text).substr(0, i).ends_with("operator")) {
                 ++i;  // "operator()": the call operator's own parentheses
                 continue;
             }
@@ -231,7 +237,7 @@ std::string bare_function_name(std::string_view signature) {
             break;
         }
     }
-    std::string_view head = signature.substr(0, end);
+    std::string_view head = std::string_view(text).substr(0, end);
     // The return type ends at the last blank outside template arguments.
     angle = 0;
     std::size_t start = 0;

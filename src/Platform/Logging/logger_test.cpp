@@ -220,6 +220,11 @@ TEST(BareFunctionName, StripsReturnTypeAndParameters) {
     EXPECT_EQ(bare_function_name("int main()"), "main");
     EXPECT_EQ(bare_function_name("std::vector<int> g(std::map<int, int>)"), "g");
     EXPECT_EQ(bare_function_name("void ns::X::operator()(int) const"), "ns::X::operator()");
+    // Unnamed namespaces are spelt alike whichever compiler wrote the signature.
+    EXPECT_EQ(bare_function_name("void a::{anonymous}::f(int)"), "a::{anonymous}::f");
+    EXPECT_EQ(bare_function_name("void a::(anonymous namespace)::f(int)"), "a::{anonymous}::f");
+    EXPECT_EQ(bare_function_name("virtual void (anonymous namespace)::T_Test::TestBody()"),
+              "{anonymous}::T_Test::TestBody");
 }
 
 }  // namespace
