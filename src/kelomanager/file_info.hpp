@@ -52,7 +52,7 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
-    class const_iterator {
+    class ConstIterator {
     public:
         using iterator_category = std::input_iterator_tag;
         using iterator_concept = std::forward_iterator_tag;
@@ -61,25 +61,27 @@ public:
         using reference = Entry;
         using pointer = void;
 
-        const_iterator() = default;
+        ConstIterator() = default;
         Entry operator*() const { return (*map_)[position_]; }
-        const_iterator& operator++() {
+        ConstIterator& operator++() {
             ++position_;
             return *this;
         }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
+        ConstIterator operator++(int) {
+            ConstIterator old = *this;
             ++position_;
             return old;
         }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.position_ == b.position_; }
+        friend bool operator==(const ConstIterator& a, const ConstIterator& b) { return a.position_ == b.position_; }
 
     private:
         friend class FileInfos;
-        const_iterator(const FileInfos* map, std::size_t position) : map_(map), position_(position) {}
+        ConstIterator(const FileInfos* map, std::size_t position) : map_(map), position_(position) {}
         const FileInfos* map_ = nullptr;
         std::size_t position_ = 0;
     };
+    /// The name that generic container code looks for.
+    using const_iterator = ConstIterator;
 
     FileInfos() = default;
     FileInfos(std::initializer_list<std::pair<RelPath, FileInfo>> entries);
@@ -112,8 +114,8 @@ public:
     /// Its size alone, without making the rest of the entry.
     std::int64_t size_at(std::size_t position) const { return records_[position].size; }
 
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, records_.size()}; }
+    ConstIterator begin() const { return {this, 0}; }
+    ConstIterator end() const { return {this, records_.size()}; }
     std::size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
 

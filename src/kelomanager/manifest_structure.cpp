@@ -189,7 +189,7 @@ public:
             }
             info.hash = field<std::string>(*m, here, "hash", text);
             info.mtime = field<DateTime>(*m, here, "mtime", structure_datetime_from_iso);
-            if (path) infos.insert_or_assign(std::move(*path), std::move(info));
+            if (path) infos.insert_or_assign(*path, info);
         }
         return infos;
     }

@@ -105,7 +105,7 @@ std::string ConfidentialFormat::repr() const {
 }
 
 Value confidential_str(std::string text) { return Value(std::make_shared<ConfidentialStr>(std::move(text))); }
-Value confidential_path(platform::Path path) { return Value(std::make_shared<ConfidentialPath>(std::move(path))); }
+Value confidential_path(const platform::Path& path) { return Value(std::make_shared<ConfidentialPath>(path)); }
 Value confidential_format(std::string format, platform::Tuple args, Mapping kwargs) {
     return Value(std::make_shared<ConfidentialFormat>(std::move(format), std::move(args), std::move(kwargs)));
 }

@@ -48,7 +48,7 @@ private:
 /// plain path "********".
 class ConfidentialPath final : public platform::Object, public Confidential {
 public:
-    explicit ConfidentialPath(platform::Path path) : plain_(std::move(path)) {}
+    explicit ConfidentialPath(const platform::Path& path) : plain_(path) {}
 
     const platform::Path& path() const { return plain_.as_path(); }
 
@@ -95,7 +95,7 @@ private:
 
 /// Shorthands that wrap a new confidential object into a value.
 platform::Value confidential_str(std::string text);
-platform::Value confidential_path(platform::Path path);
+platform::Value confidential_path(const platform::Path& path);
 platform::Value confidential_format(std::string format, platform::Tuple args = {}, platform::Mapping kwargs = {});
 
 /// Fills a brace template (the syntax of `ConfidentialFormat`) with the given arguments.

@@ -13,7 +13,9 @@ ConfigDict::ConfigDict(Mapping entries, std::shared_ptr<SourceTable> source)
     : entries_(std::move(entries)), source_(source ? std::move(source) : std::make_shared<SourceTable>()) {}
 
 ConfigDict::ConfigDict(const ConfigDict& other, std::shared_ptr<SourceTable> source)
-    : Object(other), entries_(other.entries_), source_(source ? std::move(source) : other.source_) {}
+    : Object(other), entries_(other.entries_), source_(std::move(source)) {
+    if (!source_) source_ = other.source_;
+}
 
 void ConfigDict::set_source(std::shared_ptr<SourceTable> source) {
     source_ = source ? std::move(source) : std::make_shared<SourceTable>();

@@ -29,7 +29,7 @@ fs::path with_app_part(fs::path dir, const std::string& author, const std::strin
 }
 
 fs::path executable_dir() {
-    const fs::path dir = core::app::exe_filename().parent_path();
+    fs::path dir = core::app::exe_filename().parent_path();
     if (!dir.empty()) return dir;
     // A bare program name was found through PATH: its directory is not the current one.
     const auto running = platform::dirs::running_executable_path();

@@ -19,7 +19,7 @@ class SourceTable {
 public:
     using Entry = std::pair<CfgPath, SourcePtr>;
 
-    class const_iterator {
+    class ConstIterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = Entry;
@@ -27,39 +27,41 @@ public:
         using pointer = const Entry*;
         using reference = const Entry&;
 
-        const_iterator() = default;
+        ConstIterator() = default;
         reference operator*() const { return **it_; }
         pointer operator->() const { return &**it_; }
-        const_iterator& operator++() {
+        ConstIterator& operator++() {
             ++it_;
             skip();
             return *this;
         }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
+        ConstIterator operator++(int) {
+            ConstIterator old = *this;
             ++*this;
             return old;
         }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.it_ == b.it_; }
+        friend bool operator==(const ConstIterator& a, const ConstIterator& b) { return a.it_ == b.it_; }
 
     private:
         friend class SourceTable;
         using Slot = std::vector<std::optional<Entry>>::const_iterator;
-        const_iterator(Slot it, Slot end) : it_(it), end_(end) { skip(); }
+        ConstIterator(Slot it, Slot end) : it_(it), end_(end) { skip(); }
         void skip() {
             while (it_ != end_ && !it_->has_value()) ++it_;
         }
         Slot it_;
         Slot end_;
     };
+    /// The name that generic container code looks for.
+    using const_iterator = ConstIterator;
 
     SourceTable() = default;
     SourceTable(std::initializer_list<Entry> entries);
 
     std::size_t size() const { return index_.size(); }
     bool empty() const { return index_.empty(); }
-    const_iterator begin() const { return const_iterator(slots_.begin(), slots_.end()); }
-    const_iterator end() const { return const_iterator(slots_.end(), slots_.end()); }
+    ConstIterator begin() const { return ConstIterator(slots_.begin(), slots_.end()); }
+    ConstIterator end() const { return ConstIterator(slots_.end(), slots_.end()); }
 
     bool contains(const CfgPath& path) const { return index_.count(path) != 0; }
     /// The entry's source (possibly null), or nullptr when the table has no entry for `path`.

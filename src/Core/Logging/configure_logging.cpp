@@ -55,8 +55,8 @@ fs::path compute_log_file(const ConfigureLoggingArgs& args, const std::string& a
         if (computed) return *computed;
     }
     logger().debug("Computing log file with default algorithm");
-    const fs::path file = with_app_part(platform::dirs::user_log_dir(), args.app_author, app_name, args.app_version) /
-                          core::filetools::utf8_to_path(app_name + ".log");
+    fs::path file = with_app_part(platform::dirs::user_log_dir(), args.app_author, app_name, args.app_version) /
+                    core::filetools::utf8_to_path(app_name + ".log");
     logger().debug("Default log file is %s", path_value(file));
     return file;
 }

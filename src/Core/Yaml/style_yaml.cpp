@@ -138,11 +138,9 @@ private:
             } else if ((c == ']' || c == '}') && depth_ > 0) {
                 --depth_;
                 colored(YamlColors::PUNCTUATION, line_.substr(pos_++, 1));
-            } else if (c == ',' && depth_ > 0) {
-                colored(YamlColors::PUNCTUATION, line_.substr(pos_++, 1));
-            } else if ((c == '-' || c == ':' || c == '?') &&
-                       (pos_ + 1 == line_.size() || line_[pos_ + 1] == ' ' ||
-                        (depth_ > 0 && c == ':' && is_flow_char(line_[pos_ + 1])))) {
+            } else if ((c == ',' && depth_ > 0) || ((c == '-' || c == ':' || c == '?') &&
+                                                    (pos_ + 1 == line_.size() || line_[pos_ + 1] == ' ' ||
+                                                     (depth_ > 0 && c == ':' && is_flow_char(line_[pos_ + 1]))))) {
                 colored(YamlColors::PUNCTUATION, line_.substr(pos_++, 1));
             } else {
                 scalar();

@@ -14,7 +14,7 @@ namespace platform::logging {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::int64_t DAY = 24 * 60 * 60;
+constexpr std::int64_t DAY = std::int64_t{24} * 60 * 60;
 
 std::int64_t system_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -64,7 +64,7 @@ IntervalRotatingFileHandler::IntervalRotatingFileHandler(DeferOpenTimed, const P
         unit = 60;
         suffix_ = "%Y-%m-%d_%H-%M";
     } else if (when_ == "H") {
-        unit = 60 * 60;
+        unit = std::int64_t{60} * 60;
         suffix_ = "%Y-%m-%d_%H";
     } else if (when_ == "D" || when_ == "MIDNIGHT") {
         unit = DAY;

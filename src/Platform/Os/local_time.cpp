@@ -22,7 +22,7 @@ int local_utc_offset_at(std::int64_t unix_seconds) {
                                     std::chrono::month{static_cast<unsigned>(tm.tm_mon + 1)} /
                                     std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
     const std::int64_t as_utc = std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count() +
-                                tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+                                std::int64_t{tm.tm_hour} * 3600 + std::int64_t{tm.tm_min} * 60 + tm.tm_sec;
     return static_cast<int>(as_utc - unix_seconds);
 }
 

@@ -131,7 +131,7 @@ bool Value::truthy() const {
         case Kind::Decimal: return as_decimal().to_double() != 0.0;
         case Kind::Float: return as_float() != 0.0;
         case Kind::Text: return !as_text().empty();
-        case Kind::Path: return true;
+        case Kind::Path:
         case Kind::DateTime: return true;
         case Kind::List: return !as_list().empty();
         case Kind::Tuple: return !as_tuple().items.empty();
@@ -232,7 +232,7 @@ Mapping::Mapping(std::initializer_list<Entry> entries) {
 
 Mapping::Mapping(std::vector<Entry> entries) {
     entries_.reserve(entries.size());
-    for (auto& [k, v] : entries) set(std::move(k), std::move(v));
+    for (auto& entry : entries) set(std::move(entry.first), std::move(entry.second));
 }
 
 namespace {
@@ -309,9 +309,12 @@ bool Mapping::erase(const Value& key) {
 std::string Object::str() const { return repr(); }
 std::string Object::repr() const { return "<" + class_name() + " object>"; }
 std::size_t Object::hash() const { return std::hash<const void*>()(this); }
+// The parameters are by value because overriders keep them; the defaults only refuse.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<const Object> Object::rebuild_mapping(Mapping) const {
     throw std::logic_error(class_name() + " cannot be rebuilt from entries");
 }
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<const Object> Object::rebuild_sequence(std::vector<Value>) const {
     throw std::logic_error(class_name() + " cannot be rebuilt from elements");
 }
