@@ -21,7 +21,7 @@ std::vector<std::string>& invoked_args() {
 }
 
 // Logs each call of a command at DEBUG on its own logger, with the parameters it got.
-core::cmdline::CommandDecorator log_command_call(core::logging::CallableMsgLoggerAdapter log, std::string name) {
+core::cmdline::CommandDecorator log_command_call(core::logging::CallableMsgLoggerAdapter log, const std::string& name) {
     return [log, name](platform::cli::Callback f) -> platform::cli::Callback {
         return [log, name, f = std::move(f)](platform::cli::Context& ctx, const platform::Mapping& params) {
             const auto logged = core::logging::log_func_call<platform::Value>(

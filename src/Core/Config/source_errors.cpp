@@ -21,10 +21,10 @@ std::string bad_source_message(const std::string& prefix, const std::string& kin
     return message + ") in configuration source dictionary";
 }
 
-MissingConfigSourceError::MissingConfigSourceError(std::vector<CfgPath> entries)
+MissingConfigSourceError::MissingConfigSourceError(const std::vector<CfgPath>& entries)
     : BadConfigSourceError(bad_source_message("", "missing", entries), entries) {}
 
-RedundantConfigSourceError::RedundantConfigSourceError(std::vector<CfgPath> entries)
+RedundantConfigSourceError::RedundantConfigSourceError(const std::vector<CfgPath>& entries)
     : BadConfigSourceError(bad_source_message("found ", "redundant", entries), entries) {}
 
 }  // namespace core::config

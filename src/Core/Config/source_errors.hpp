@@ -24,7 +24,7 @@ private:
 class MissingConfigSourceError : public BadConfigSourceError {
 public:
     /// `entries` must not be empty.
-    explicit MissingConfigSourceError(std::vector<CfgPath> entries);
+    explicit MissingConfigSourceError(const std::vector<CfgPath>& entries);
 };
 
 /// Entries that belong to no scalar leaf: "Found redundant source info entry ('x') in
@@ -32,7 +32,7 @@ public:
 class RedundantConfigSourceError : public BadConfigSourceError {
 public:
     /// `entries` must not be empty.
-    explicit RedundantConfigSourceError(std::vector<CfgPath> entries);
+    explicit RedundantConfigSourceError(const std::vector<CfgPath>& entries);
 };
 
 /// The message of a source error from its prefix ("" or "found "), its kind ("missing",

@@ -56,11 +56,9 @@ std::vector<fs::path> TimedRotatingFileHandler::files_to_delete() const {
         const std::string name = platform::os::path_to_utf8(entry.path().filename());
         if (!name.starts_with(prefix)) continue;
         std::string_view rest = std::string_view(name).substr(prefix.size());
-        if (rest.ends_with(tail) && matches_suffix(rest.substr(0, rest.size() - tail.size()))) {
+        // A compressed backup ends with the compressor's extension; a plain one does not.
+        if ((rest.ends_with(tail) && matches_suffix(rest.substr(0, rest.size() - tail.size()))) || matches_suffix(rest))
             found.push_back(entry.path());
-        } else if (matches_suffix(rest)) {
-            found.push_back(entry.path());
-        }
     }
     if (found.size() < static_cast<std::size_t>(backupCount())) return {};
     std::sort(found.begin(), found.end());
