@@ -95,8 +95,8 @@ WorstCalls worst_calls_during_rollover(const fs::path& dir, long mb) {
     double rolling_worst = 0;
     const auto begin = Clock::now();
     // About 100 bytes a record: enough records for the file to roll over and 10 % more.
-    const long records = max_bytes / 100 * 11 / 10;
-    for (long i = 0; i < records; ++i) {
+    const std::int64_t records = max_bytes / 100 * 11 / 10;
+    for (std::int64_t i = 0; i < records; ++i) {
         const auto start = Clock::now();
         log.info("record %d of the benchmark with a text argument %s", i, "abc");
         rolling_worst = std::max(rolling_worst, std::chrono::duration<double>(Clock::now() - start).count());

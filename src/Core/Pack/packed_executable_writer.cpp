@@ -113,7 +113,7 @@ void add_member(archive* a, const fs::path& source, const std::string& name) {
         throw std::runtime_error("Cannot add " + name +
                                  ": this system can pack only names whose characters are all within Latin-1");
     archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), member_mode(fs::status(source).permissions()));
+    archive_entry_set_perm(entry.get(), static_cast<mode_t>(member_mode(fs::status(source).permissions())));
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(*size));
     archive_entry_set_mtime(entry.get(), mtime.seconds, static_cast<long>(mtime.nanoseconds));
     archive_entry_set_uid(entry.get(), 0);
