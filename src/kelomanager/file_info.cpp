@@ -15,7 +15,7 @@ namespace kelomanager {
 namespace {
 
 // Path texts are kept in blocks of this size; a longer text gets a block of its own.
-constexpr std::size_t TEXT_BLOCK_SIZE = 64 * 1024;
+constexpr std::size_t TEXT_BLOCK_SIZE = std::size_t{64} * 1024;
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 

@@ -9,7 +9,7 @@ namespace core::app {
 
 /// The largest user text file read: far beyond any hand-written file, small enough that a file
 /// given by mistake (a disk image, a log) is refused before it is read into memory.
-inline constexpr std::uint64_t MAX_USER_TEXT_FILE_SIZE = 16 * 1024 * 1024;
+inline constexpr std::uint64_t MAX_USER_TEXT_FILE_SIZE = std::uint64_t{16} * 1024 * 1024;
 
 /// The decoded text of the file at `filename` with line feeds as line ends
 /// (`decode_user_input_file_contents` with `encoding` and the system's encoding). Throws UserError

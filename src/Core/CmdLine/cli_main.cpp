@@ -13,19 +13,18 @@
 namespace core::cmdline {
 
 RunFunction cli_main(RunFunction func, ExceptionLogger exception_logger) {
-    return
-        [func = std::move(func), exception_logger = std::move(exception_logger)](const std::vector<std::string>& args) {
-            core::install_interrupt_handler();
-            platform::Value result;
-            handling_parser_error(
-                [&] {
-                    result = func(args);
-                    // A break that arrived where nothing was checking still ends the run as one.
-                    core::check_interrupt();
-                },
-                exception_logger);
-            return result;
-        };
+    return [func = std::move(func), exception_logger](const std::vector<std::string>& args) {
+        core::install_interrupt_handler();
+        platform::Value result;
+        handling_parser_error(
+            [&] {
+                result = func(args);
+                // A break that arrived where nothing was checking still ends the run as one.
+                core::check_interrupt();
+            },
+            exception_logger);
+        return result;
+    };
 }
 
 int run_main(const std::function<void()>& run) {

@@ -35,7 +35,7 @@ std::string styled_message(const std::exception_ptr& error) {
 }
 
 std::string plain_message(const std::exception_ptr& error, bool keep_markup) {
-    const std::string message = error_message(error);
+    std::string message = error_message(error);
     if (keep_markup) return message;
     const auto* themed = as<ThemedError>(error);
     const platform::term::Theme theme = themed ? platform::term::Theme(themed->theme()) : platform::term::Theme();

@@ -81,7 +81,7 @@ OptionAdder add_error_handling(std::optional<ExceptionHandler> on_exception) {
     };
 }
 
-CommandDef handle_exceptions(CommandDef f, ExceptionHandler on_exception) {
+CommandDef handle_exceptions(CommandDef f, const ExceptionHandler& on_exception) {
     f = debug_option(std::move(f));
     f.callback = handle_exceptions_decorator(std::move(f.callback), on_exception);
     f.handle_exceptions_decorator = [on_exception](platform::cli::Callback callback) {
@@ -100,8 +100,8 @@ void show_help(Context& ctx, const platform::Value& value, bool advanced) {
 }
 
 namespace {
-std::shared_ptr<Option> make_help_option(std::vector<std::string> decls, std::string help, std::string advanced_help,
-                                         std::string excludes, bool advanced) {
+std::shared_ptr<Option> make_help_option(const std::vector<std::string>& decls, std::string help,
+                                         std::string advanced_help, std::string excludes, bool advanced) {
     platform::cli::OptionSettings s;
     s.is_flag = true;
     s.expose_value = false;
@@ -174,7 +174,7 @@ std::function<std::shared_ptr<platform::cli::Command>(platform::cli::Callback)> 
 }
 
 std::function<std::shared_ptr<GroupBase>(platform::cli::Callback)> GroupBase::group(std::string name, Settings settings,
-                                                                                    CommandOptions options) {
+                                                                                    const CommandOptions& options) {
     return [this, name = std::move(name), settings = std::move(settings), options](platform::cli::Callback f) mutable {
         if (make_command_decorator_) {
             if (auto wrap = make_command_decorator_(name, settings.command)) f = wrap(std::move(f));

@@ -55,7 +55,7 @@ OptionAdder add_error_handling(std::optional<ExceptionHandler> on_exception);
 /// Adds --debug unless attached, wraps the callback with `handle_exceptions_decorator` and
 /// the handler (default `handle_user_error`), and attaches the same wrapper maker for a
 /// group's commands.
-CommandDef handle_exceptions(CommandDef f, ExceptionHandler on_exception = {});
+CommandDef handle_exceptions(CommandDef f, const ExceptionHandler& on_exception = {});
 
 /// -h/--help and --advanced-help: eager flags, excluding each other, that show the basic
 /// or the advanced help of the group and end the parse with status 0.
@@ -103,7 +103,7 @@ public:
         std::string name, platform::cli::CommandSettings settings = {}, CommandOptions options = {});
     /// The same for a nested group (a GroupBase), which gets the wrappers but no error handling.
     std::function<std::shared_ptr<GroupBase>(platform::cli::Callback)> group(std::string name, Settings settings = {},
-                                                                             CommandOptions options = {});
+                                                                             const CommandOptions& options = {});
 
     /// Basic command names in registration order.
     std::vector<std::string> list_basic_commands(platform::cli::Context& ctx);

@@ -23,7 +23,7 @@ std::u32string folded_code_points(std::string_view s) {
         }
         if (!valid) {
             cp = b;
-            out += 0x110000 + cp;  // outside Unicode, so it equals only the same stray byte
+            out += static_cast<char32_t>(0x110000 + cp);  // outside Unicode, so it equals only the same stray byte
             ++i;
             continue;
         }

@@ -22,6 +22,9 @@ namespace core::inspect::detail {
 bool throw_hook_linked() { return true; }
 }  // namespace core::inspect::detail
 
+// The C++ run-time's own name: defining it interposes on the run-time's function, which is
+// reached through dlsym(RTLD_NEXT) above.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destructor)(void*)) {
     core::inspect::detail::record_throw(object);
     const CxaThrow next = next_cxa_throw();

@@ -9,7 +9,7 @@ namespace {
 // Ends the file, so that a reader finds it by looking at the last bytes only; the digit is the
 // layout's version.
 constexpr std::string_view MAGIC = "KELOPAK2";
-static_assert(MAGIC.size() == 8 && 3 * 8 + MAGIC.size() == FOOTER_SIZE);
+static_assert(MAGIC.size() == 8 && std::size_t{3} * 8 + MAGIC.size() == FOOTER_SIZE);
 
 void put_u64(std::byte* at, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<std::byte>((value >> (8 * i)) & 0xff);

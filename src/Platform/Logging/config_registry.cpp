@@ -27,19 +27,19 @@ struct ConfigRegistry::Impl {
 
 ConfigRegistry::ConfigRegistry() : impl_(std::make_shared<Impl>()) { register_builtin_factories(*this); }
 
-void ConfigRegistry::add_handler_factory(std::string name, HandlerFactory factory) {
+void ConfigRegistry::add_handler_factory(std::string_view name, HandlerFactory factory) {
     const std::lock_guard guard(impl_->mutex);
     impl_->handlers[std::string(strip_ext(name))] = std::move(factory);
 }
-void ConfigRegistry::add_formatter_factory(std::string name, FormatterFactory factory) {
+void ConfigRegistry::add_formatter_factory(std::string_view name, FormatterFactory factory) {
     const std::lock_guard guard(impl_->mutex);
     impl_->formatters[std::string(strip_ext(name))] = std::move(factory);
 }
-void ConfigRegistry::add_filter_factory(std::string name, FilterFactory factory) {
+void ConfigRegistry::add_filter_factory(std::string_view name, FilterFactory factory) {
     const std::lock_guard guard(impl_->mutex);
     impl_->filters[std::string(strip_ext(name))] = std::move(factory);
 }
-void ConfigRegistry::add_ext(std::string name, ExtResolver resolver) {
+void ConfigRegistry::add_ext(std::string_view name, ExtResolver resolver) {
     const std::lock_guard guard(impl_->mutex);
     impl_->ext[std::string(strip_ext(name))] = std::move(resolver);
 }

@@ -43,11 +43,11 @@ using ExtResolver = std::function<Value()>;
 class ConfigRegistry {
 public:
     ConfigRegistry();
-    void add_handler_factory(std::string name, HandlerFactory factory);
-    void add_formatter_factory(std::string name, FormatterFactory factory);
-    void add_filter_factory(std::string name, FilterFactory factory);
+    void add_handler_factory(std::string_view name, HandlerFactory factory);
+    void add_formatter_factory(std::string_view name, FormatterFactory factory);
+    void add_filter_factory(std::string_view name, FilterFactory factory);
     /// Registers "ext://" followed by `name`.
-    void add_ext(std::string name, ExtResolver resolver);
+    void add_ext(std::string_view name, ExtResolver resolver);
 
     const HandlerFactory* handler_factory(std::string_view name) const;
     const FormatterFactory* formatter_factory(std::string_view name) const;

@@ -25,7 +25,9 @@ std::string strftime_text(std::string_view format, const std::tm& tm) {
 }
 
 Formatter::Formatter(std::optional<std::string> format, std::optional<std::string> datefmt, std::string_view style)
-    : format_(format.value_or("%(message)s")), datefmt_(std::move(datefmt)), uses_time_(format_.uses_field("asctime")) {
+    : format_(std::move(format).value_or("%(message)s")),
+      datefmt_(std::move(datefmt)),
+      uses_time_(format_.uses_field("asctime")) {
     if (style != "%") throw std::invalid_argument("Style must be '%', not " + quote_text(style));
     if (format_.positional_count() > 0) {
         throw FormatError("Invalid format " + quote_text(format_.text()) + " for '%' style");

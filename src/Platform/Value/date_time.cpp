@@ -57,7 +57,8 @@ std::string DateTime::iso() const { return render(*this, 'T'); }
 
 std::int64_t DateTime::to_unix_microseconds() const {
     const std::int64_t days = days_from_civil(year, month, day);
-    std::int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second;
+    std::int64_t secs =
+        days * 86400 + static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * 60 + second;
     if (utc_offset_seconds) secs -= *utc_offset_seconds;
     return secs * 1000000 + microsecond;
 }

@@ -10,7 +10,7 @@
 
 namespace vq {
 std::string elide_middle(std::string_view line, std::int64_t width, std::int64_t dots) {
-    const std::string stripped = core::texttools::strip_ansi(line);
+    std::string stripped = core::texttools::strip_ansi(line);
     if (width <= dots) return std::string(static_cast<std::size_t>(std::max<std::int64_t>(width, 0)), '.');
     const auto length = static_cast<std::int64_t>(platform::text::count_code_points(stripped));
     if (length <= width) return stripped;
