@@ -56,7 +56,9 @@ int generate(long count, const char* file, bool compact) {
     std::FILE* out = std::fopen(file, "wb");
     if (!out) return 1;
     const char* nl = compact ? "" : "\n";
-    const auto pad = [&](int level) { return compact ? std::string() : std::string(4 * static_cast<std::size_t>(level), ' '); };
+    const auto pad = [&](int level) {
+        return compact ? std::string() : std::string(4 * static_cast<std::size_t>(level), ' ');
+    };
     const char* colon = compact ? ":" : ": ";
     fmt::print(out,
                "{{{}{}\"app_name\"{}\"Ostrel\",{}{}\"app_version\"{}{{{}{}\"major\"{}3,{}{}\"minor\"{}1,{}{}\"patch\"{}"

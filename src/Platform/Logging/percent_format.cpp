@@ -51,7 +51,8 @@ std::string sign_and_pad(bool negative, std::string digits, const PercentFormat:
     sign += prefix;
     if (spec.zero && !spec.left && spec.width >= 0) {
         const auto total = sign.size() + digits.size();
-        if (total < static_cast<std::size_t>(spec.width)) digits.insert(0, static_cast<std::size_t>(spec.width) - total, '0');
+        if (total < static_cast<std::size_t>(spec.width))
+            digits.insert(0, static_cast<std::size_t>(spec.width) - total, '0');
     }
     return pad(sign + digits, spec);
 }
