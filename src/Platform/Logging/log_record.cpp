@@ -217,19 +217,23 @@ std::string describe_exception_chain(const std::exception_ptr& error) {
 std::string bare_function_name(std::string_view signature) {
     // GCC writes "ret ns::{anonymous}::f(args) [with T = ...]", clang "ret ns::(anonymous namespace)::f(args)
     // [T = ...]": both give "ns::{anonymous}::f".
-    std::string text(signature);
+    // Every record asks this, so only clang's spelling pays for a copy.
     constexpr std::string_view CLANG_ANONYMOUS = "(anonymous namespace)";
-    for (auto at = text.find(CLANG_ANONYMOUS); at != std::string::npos; at = text.find(CLANG_ANONYMOUS, at))
-        text.replace(at, CLANG_ANONYMOUS.size(), "{anonymous}");
+    if (signature.find(CLANG_ANONYMOUS) != std::string_view::npos) {
+        std::string text(signature);
+        for (auto at = text.find(CLANG_ANONYMOUS); at != std::string::npos; at = text.find(CLANG_ANONYMOUS, at))
+            text.replace(at, CLANG_ANONYMOUS.size(), "{anonymous}");
+        return bare_function_name(text);
+    }
     // The name ends at the first parenthesis outside templates that opens a parameter list.
     int angle = 0;
-    std::size_t end = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    std::size_t end = signature.size();
+    for (std::size_t i = 0; i < signature.size(); ++i) {
+        const char c = signature[i];
         if (c == '<') ++angle;
         if (c == '>' && angle > 0) --angle;
         if (c == '(' && angle == 0 && i > 0) {
-            if (std::string_view(text).substr(0, i).ends_with("operator")) {
+            if (signature.substr(0, i).ends_with("operator")) {
                 ++i;  // "operator()": the call operator's own parentheses
                 continue;
             }
@@ -237,7 +241,7 @@ std::string bare_function_name(std::string_view signature) {
             break;
         }
     }
-    std::string_view head = std::string_view(text).substr(0, end);
+    std::string_view head = signature.substr(0, end);
     // The return type ends at the last blank outside template arguments.
     angle = 0;
     std::size_t start = 0;
