@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Core/FileTools/path_text.hpp"
+#include "Core/FileTools/tree_files.hpp"
 #include "Core/Pack/packed_executable_writer.hpp"
 #include "Platform/Os/path_text.hpp"
 #include "kelomanager/block_index.hpp"
@@ -17,19 +18,9 @@ namespace fs = std::filesystem;
 using core::filetools::RelPath;
 
 std::vector<RelPath> list_files(const fs::path& dir, const std::vector<RelPath>& exclude) {
-    if (!fs::is_directory(dir)) throw std::runtime_error("Not a directory: " + platform::os::path_to_utf8(dir));
-    std::vector<RelPath> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        RelPath rel = RelPath::from_components([&] {
-            std::vector<std::string> parts;
-            for (const auto& part : fs::relative(entry.path(), dir)) parts.push_back(platform::os::path_to_utf8(part));
-            return parts;
-        }());
-        if (std::find(exclude.begin(), exclude.end(), rel) == exclude.end()) files.push_back(std::move(rel));
-    }
-    std::sort(files.begin(), files.end(),
-              [](const RelPath& a, const RelPath& b) { return a.components() < b.components(); });
+    std::vector<RelPath> files = core::filetools::regular_files_below(dir);
+    std::erase_if(files,
+                  [&](const RelPath& rel) { return std::find(exclude.begin(), exclude.end(), rel) != exclude.end(); });
     return files;
 }
 
@@ -54,12 +45,23 @@ std::vector<RelPath> outputs_inside(const fs::path& source_dir, const fs::path& 
     return out;
 }
 
+// Every name the manager would refuse (a control character, say) is refused here, before
+// anything is written: the manifest is read back by the manager's own reader.
+template <class Manifest>
+void check_as_manager_reads(const Manifest& manifest, const fs::path& source_dir) {
+    try {
+        (void)kelomanager::from_json<Manifest>(kelomanager::to_json(manifest));
+    } catch (const std::exception& e) {
+        throw std::runtime_error("The files of " + core::filetools::native_text(source_dir) +
+                                 " cannot be shipped: the manager would refuse their manifest: " + e.what());
+    }
+}
+
 }  // namespace
 
 kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
     const std::string archive_name =
         job.archive_name.value_or(job.format == ArchiveFormat::TarXz ? "Ostrel.tar.xz" : "Ostrel.7z");
-    fs::create_directories(job.output_dir);
     const auto files = list_files(
         job.source_dir,
         outputs_inside(job.source_dir, job.output_dir,
@@ -72,6 +74,8 @@ kelomanager::ArchiveManifest make_archive(const ArchiveJob& job) {
     manifest.archive_type =
         job.format == ArchiveFormat::TarXz ? kelomanager::ArchiveType::Lzma : kelomanager::ArchiveType::SevenZip;
     manifest.binaries = file_infos(job.source_dir, files);
+    check_as_manager_reads(manifest, job.source_dir);
+    fs::create_directories(job.output_dir);
     write_archive(job.source_dir, files, job.output_dir / archive_name, job.format, job.xz);
     kelomanager::write_manifest_file(job.output_dir / kelomanager::MANIFEST_FILE_NAME, manifest);
     return manifest;
@@ -83,6 +87,7 @@ kelomanager::InstallerManifest make_installer_manifest(const InstallerJob& job) 
     manifest.parent_app = job.parent_app;
     manifest.app_version = job.app_version;
     manifest.binaries = file_infos(job.source_dir, files);
+    check_as_manager_reads(manifest, job.source_dir);
     kelomanager::write_manifest_file(job.source_dir / kelomanager::MANIFEST_FILE_NAME, manifest);
     return manifest;
 }

@@ -13,8 +13,9 @@
 
 namespace kelopack {
 
-/// Every regular file below `dir` (symbolic links to files count as files), relative to it,
-/// sorted by components; `exclude` (relative) is left out.
+/// Every regular file below `dir`, relative to it, sorted by components; `exclude` (relative) is
+/// left out. Links are never followed: a symbolic link, FIFO, socket or device anywhere below
+/// `dir` throws std::runtime_error naming it.
 std::vector<core::filetools::RelPath> list_files(const std::filesystem::path& dir,
                                                  const std::vector<core::filetools::RelPath>& exclude = {});
 
@@ -30,7 +31,9 @@ struct ArchiveJob {
 };
 
 /// Writes the archive of every file of `source_dir` and `output_dir`/manifest.json describing
-/// it (member names = manifest keys, in the same order). Returns the manifest.
+/// it (member names = manifest keys, in the same order). Returns the manifest. Before anything
+/// is written, the manifest is checked by the manager's own rules (`from_json`): a name the
+/// manager would refuse throws std::runtime_error.
 kelomanager::ArchiveManifest make_archive(const ArchiveJob& job);
 
 struct InstallerJob {
@@ -46,7 +49,8 @@ struct InstallerJob {
 /// The subdirectory of an installer's resources that holds the manager's files.
 inline constexpr const char* INSTALLER_PAYLOAD_DIR = "_velkor";
 
-/// Writes `source_dir`/manifest.json listing every other file below `source_dir`.
+/// Writes `source_dir`/manifest.json listing every other file below `source_dir`, after the
+/// same checks as `make_archive`.
 kelomanager::InstallerManifest make_installer_manifest(const InstallerJob& job);
 
 /// Checks that `source_dir` holds a manager as the installer installs it: the manager's

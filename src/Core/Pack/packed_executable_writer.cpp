@@ -17,6 +17,7 @@
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/raw_file.hpp"
 #include "Core/FileTools/replace_file.hpp"
+#include "Core/FileTools/tree_files.hpp"
 #include "Core/Pack/payload_digest.hpp"
 #include "Core/Pack/payload_footer.hpp"
 #include "Core/Pack/stub_marker.hpp"
@@ -72,26 +73,6 @@ void check(archive* a, int r, const std::string& what) {
         throw std::runtime_error(what + ": " + (archive_error_string(a) ? archive_error_string(a) : "unknown error"));
 }
 
-std::vector<fs::path> regular_files_below(const fs::path& dir) {
-    if (!fs::is_directory(dir)) throw std::runtime_error("Not a directory: " + path_to_utf8(dir));
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(dir));
-    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-        return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(),
-            [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
-    });
-    return files;
-}
-
-// Components joined by "/", whatever the platform's separator.
-std::string member_name(const fs::path& rel) {
-    std::string name;
-    for (const auto& part : rel) name += (name.empty() ? "" : "/") + path_to_utf8(part);
-    return name;
-}
-
 unsigned member_mode(fs::perms perms) {
     unsigned mode = (perms & fs::perms::owner_exec) != fs::perms::none ? 0755 : 0644;
     if ((perms & fs::perms::owner_write) == fs::perms::none) mode &= ~0222u;
@@ -145,7 +126,7 @@ PackedExecutable write_packed_executable(const fs::path& program, const fs::path
     if (marked_packed(bytes, marker))
         throw std::runtime_error(path_to_utf8(program) + " is a packed executable already");
     mark_packed(bytes, marker);
-    const auto files = regular_files_below(content_dir);
+    const auto files = core::filetools::regular_files_below(content_dir);
 
     fs::path out_dir = output.parent_path();
     if (out_dir.empty()) out_dir = ".";
@@ -161,7 +142,7 @@ PackedExecutable write_packed_executable(const fs::path& program, const fs::path
         archive_write_set_bytes_in_last_block(a.get(), 1);
         check(a.get(), archive_write_open(a.get(), &sink, nullptr, write_to_sink, nullptr),
               "Cannot write " + path_to_utf8(output));
-        for (const auto& rel : files) add_member(a.get(), content_dir / rel, member_dir + "/" + member_name(rel));
+        for (const auto& rel : files) add_member(a.get(), content_dir / rel, member_dir + "/" + rel.str());
         check(a.get(), archive_write_close(a.get()), "Cannot finish the payload of " + path_to_utf8(output));
     }
     file.write(encode_footer({bytes.size(), sink.size, sink.digest.value()}));
