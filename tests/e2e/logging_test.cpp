@@ -17,6 +17,7 @@
 #include "Core/Logging/bz2_codec.hpp"
 #include "e2e_support.hpp"
 #include "kelomanager/destination_lock.hpp"
+#include "manager_copy.hpp"
 
 namespace {
 
@@ -43,48 +44,7 @@ std::vector<std::string> logged_messages(const std::string& log) {
     return messages;
 }
 
-// A copy of the manager with its payload in a directory of the test's own, run from another
-// directory of the test's own (the current directory is one of the places searched), with
-// home and configuration directories that hold nothing.
-class Manager {
-public:
-    explicit Manager(const fs::path& root, bool shipped_config = false)
-        : root_(root), exe_(root / "manager" / e2e::kelomanager_exe().filename()), cwd_(root / "cwd") {
-        fs::create_directories(exe_.parent_path());
-        fs::create_directories(cwd_);
-        fs::create_directories(root / "home" / ".config");
-        fs::copy_file(e2e::kelomanager_exe(), exe_);
-        fs::copy(e2e::kelomanager_exe().parent_path() / ".kelomanager", exe_.parent_path() / ".kelomanager",
-                 fs::copy_options::recursive);
-        if (shipped_config) fs::copy_file(e2e::shipped_logging_config(), dir() / "kelomanager-logging.yaml");
-    }
-
-    e2e::RunResult run(std::vector<std::string> args) const {
-        args.insert(args.begin(), e2e::utf8(exe_));
-        e2e::RunOptions options;
-        options.cwd = cwd_;
-        const std::string home = e2e::utf8(root_ / "home");
-        options.env = {{"COLUMNS", "80"},
-                       {"NO_COLOR", std::nullopt},
-                       {"FORCE_COLOR", std::nullopt},
-                       {"HOME", home},
-                       {"XDG_CONFIG_HOME", home + "/.config"},
-                       {"XDG_CONFIG_DIRS", home + "/etc"},
-                       {"XDG_STATE_HOME", home + "/state"}};
-        for (const char* option : {"QUIET", "DEBUG", "VERBOSE", "LOGGING_CONFIG", "LOG_FILE", "DEBUG_LOGGING_CONFIG"})
-            options.env[std::string("KELOMANAGER_") + option] = std::nullopt;
-        return e2e::run(exe_, args, options);
-    }
-
-    fs::path dir() const { return exe_.parent_path(); }
-    const fs::path& cwd() const { return cwd_; }
-    fs::path log_file() const { return dir() / "logs" / "kelomanager.log"; }
-
-private:
-    fs::path root_;
-    fs::path exe_;
-    fs::path cwd_;
-};
+using e2e::Manager;
 
 TEST(LoggingOptions, ConsoleShowsTheRecordsOfTheLevelTheOptionsChoose) {
     e2e::TempDir tmp;
@@ -271,7 +231,8 @@ TEST_F(ShippedLoggingConfig, FailedMemberIsInTheLogWithItsReasonAndOnTheConsoleO
     const auto lines = plain_lines(r.out);
     const auto list = std::find(lines.begin(), lines.end(), "Failed to decompress: 1 file:");
     ASSERT_NE(list, lines.end()) << r.out;
-    EXPECT_THAT(std::vector<std::string>(list + 1, lines.end()), Contains("    " + victim));
+    EXPECT_THAT(std::vector<std::string>(list + 1, lines.end()),
+                Contains(::testing::StartsWith("    " + victim + ": Cannot move the temporary file into place: ")));
     EXPECT_THAT(r.out, Not(HasSubstr("Error extracting")));
     const auto logged = logged_messages(read_text(manager_.log_file()));
     const auto error = std::find_if(logged.begin(), logged.end(), [&](const std::string& message) {
@@ -297,6 +258,24 @@ TEST_F(ShippedLoggingConfig, LogHoldsTheConsolesRecordsAndItsBz2TheSameText) {
     fs::path compressed = manager_.log_file();
     compressed += ".bz2";
     EXPECT_EQ(core::logging::bz2_decompress_file(compressed), log);
+}
+
+// --log-file moves the records of the shipped configuration, and of an installation, which uses
+// it, to the file named; nothing is written to the default file then.
+TEST_F(ShippedLoggingConfig, LogFileOptionMovesTheRecords) {
+    const fs::path chosen = tmp_ / "chosen.log";
+    const auto r = manager_.run({"--log-file", e2e::utf8(chosen), "nop"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(read_text(chosen), HasSubstr(" kelomanager.cmdline:INFO: User invoked: kelomanager --log-file "));
+    EXPECT_FALSE(fs::exists(manager_.log_file()));
+
+    const fs::path installed = tmp_ / "installed.log";
+    const fs::path dest = tmp_ / "updates";
+    const auto install = e2e::run(
+        e2e::installer_exe(), {e2e::utf8(e2e::installer_exe()), "--log-file", e2e::utf8(installed), e2e::utf8(dest)});
+    EXPECT_EQ(install.status, 0) << install.out << install.err;
+    EXPECT_THAT(read_text(installed), HasSubstr(" install-kelomanager:INFO: Installing kelomanager "));
+    EXPECT_FALSE(fs::exists(dest / "logs"));
 }
 
 TEST(InstallerLogging, AnInstallationLogsWhereTheInstalledManagerDoes) {

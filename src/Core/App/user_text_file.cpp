@@ -49,8 +49,11 @@ std::string_view kind_of(fs::file_type type) {
     throw_caused("error reading file", e.code().message());
 }
 
-std::string read_all(const fs::path& filename, std::uint64_t max_size) {
+std::string read_all(const fs::path& filename, std::uint64_t max_size, FileOwners owners) {
     filetools::RawFile file(filename, filetools::FinalLink::follow, filetools::OpenWait::never);
+    if (owners == FileOwners::trusted) {
+        if (const auto why = file.why_untrusted()) throw UserError("not trusted: " + *why);
+    }
     const std::optional<std::uint64_t> size = file.regular_file_size();
     // Something else may have taken the file's place since it was looked at.
     if (!size) throw_not_regular(fs::status(filename).type());
@@ -74,7 +77,7 @@ std::string read_all(const fs::path& filename, std::uint64_t max_size) {
 }  // namespace
 
 std::string read_user_text_file(const fs::path& filename, const std::optional<std::string>& encoding,
-                                std::uint64_t max_size) {
+                                std::uint64_t max_size, FileOwners owners) {
     std::error_code ec;
     const fs::file_status status = fs::status(filename, ec);
     if (status.type() == fs::file_type::not_found) throw UserError("missing file");
@@ -82,7 +85,7 @@ std::string read_user_text_file(const fs::path& filename, const std::optional<st
     if (status.type() != fs::file_type::regular) throw_not_regular(status.type());
     std::string bytes;
     try {
-        bytes = read_all(filename, max_size);
+        bytes = read_all(filename, max_size, owners);
     } catch (const std::system_error& e) {
         throw_read_error(e);
     }

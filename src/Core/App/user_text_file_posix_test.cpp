@@ -45,6 +45,23 @@ TEST(ReadUserTextFilePosix, LinksAreFollowed) {
               (std::vector<std::string>{"missing file", "not a regular file but a character device"}));
 }
 
+// The file opened is the file checked: a file swapped in after a search approved its place is
+// refused as it is read.
+TEST(ReadUserTextFilePosix, OnlyTrustedFilesWhenAsked) {
+    const ::test_support::TempDir dir;
+    const std::filesystem::path file = dir.write("app.yaml", "a: 1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    EXPECT_EQ(read_user_text_file(file), "a: 1\n");
+    try {
+        read_user_text_file(file, std::nullopt, MAX_USER_TEXT_FILE_SIZE, FileOwners::trusted);
+        ADD_FAILURE() << "read a file anyone may change";
+    } catch (const UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "not trusted: anyone may change it (mode 0666)");
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(read_user_text_file(file, std::nullopt, MAX_USER_TEXT_FILE_SIZE, FileOwners::trusted), "a: 1\n");
+}
+
 TEST(ReadUserTextFilePosix, AReadErrorNamesTheSystemsReason) {
     // A regular file of size 0 whose first read fails, whoever the user is.
     if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc on this system";

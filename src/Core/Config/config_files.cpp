@@ -61,9 +61,10 @@ ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path&
     });
 }
 
-ConfigDict read_config_file(const std::filesystem::path& path) {
-    const std::string text =
-        operation_context("reading configuration file", [&] { return core::app::read_user_text_file(path); });
+ConfigDict read_config_file(const std::filesystem::path& path, core::app::FileOwners owners) {
+    const std::string text = operation_context("reading configuration file", [&] {
+        return core::app::read_user_text_file(path, std::nullopt, core::app::MAX_USER_TEXT_FILE_SIZE, owners);
+    });
     return operation_context("parsing configuration YAML", [&] { return parse_config_yaml(text, path); });
 }
 
@@ -72,7 +73,7 @@ ConfigDict get_config(const SearchOrder& order) {
     for (const std::filesystem::path& file : find_config_files(order)) {
         logger().debug("Reading config from %s", file);
         const ConfigDict found = operation_context("reading config file " + core::filetools::native_text(file),
-                                                   [&] { return read_config_file(file); });
+                                                   [&] { return read_config_file(file, core::app::FileOwners::trusted); });
         update_config(config, found);
     }
     return config;

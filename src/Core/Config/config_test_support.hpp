@@ -57,15 +57,19 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& messages() const { return recorder_->messages; }
+    /// The messages of WARNING and above.
+    const std::vector<std::string>& warnings() const { return recorder_->warnings; }
 
 private:
     class Recorder : public platform::logging::Handler {
     public:
         std::vector<std::string> messages;
+        std::vector<std::string> warnings;
 
     protected:
         void emit(platform::logging::LogRecord& record) override {
             messages.push_back(core::texttools::strip_ansi(record.getMessage()));
+            if (record.levelno >= platform::logging::WARNING) warnings.push_back(messages.back());
         }
     };
     std::shared_ptr<Recorder> recorder_;

@@ -4,6 +4,7 @@
 
 #include "Core/App/program_location.hpp"
 #include "Core/FileTools/path_text.hpp"
+#include "Core/FileTools/raw_file.hpp"
 #include "Core/Logging/callable_msg_logger_adapter.hpp"
 #include "Platform/Dirs/executable_path.hpp"
 #include "Platform/Dirs/standard_dirs.hpp"
@@ -11,7 +12,9 @@
 namespace core::config {
 
 namespace fs = std::filesystem;
+using core::filetools::native_text;
 using core::filetools::utf8_to_path;
+using platform::Value;
 
 namespace {
 
@@ -34,6 +37,17 @@ fs::path executable_dir() {
     // A bare program name was found through PATH: its directory is not the current one.
     const auto running = platform::dirs::running_executable_path();
     return running ? running->parent_path() : fs::path(".");
+}
+
+// Why the file may not configure this program; a file that cannot even be opened is left to
+// the reader, which names the reason.
+std::optional<std::string> why_untrusted(const fs::path& file) {
+    try {
+        return core::filetools::RawFile(file, core::filetools::FinalLink::follow, core::filetools::OpenWait::never)
+            .why_untrusted();
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
 }
 
 fs::path current_dir() {
@@ -66,12 +80,16 @@ std::vector<fs::path> find_config_files(const SearchOrder& order) {
         logger().debug("Checking %s (%s) for file %s", place.label, place.directory, place.file_name);
         const fs::path candidate = place.directory / utf8_to_path(place.file_name);
         std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) {
-            logger().debug("Found file %s", candidate);
-            found.push_back(candidate);
-        } else {
+        if (!fs::is_regular_file(candidate, ec)) {
             logger().debug("%s not found", candidate);
+            continue;
         }
+        if (const auto why = why_untrusted(candidate)) {
+            logger().warning("Ignoring configuration file %s: %s", Value(native_text(candidate)), Value(*why));
+            continue;
+        }
+        logger().debug("Found file %s", candidate);
+        found.push_back(candidate);
     }
     return found;
 }

@@ -33,8 +33,12 @@ SearchOrder default_config_file_search_order(const std::string& name,
                                              const std::optional<std::string>& app_author = std::nullopt,
                                              const std::optional<std::string>& app_version = std::nullopt);
 
-/// The places' files that exist as regular files (links followed), in search order. Logs each
-/// check at debug level; creates nothing.
+/// The places' files that exist as regular files (links followed) and may configure this
+/// program, in search order: a file is used only when its owner is the running user or the
+/// administrator (root; on Windows SYSTEM or the Administrators group) and, on POSIX systems,
+/// neither its group nor others may write to it, so that a file another user left in a shared
+/// place (a world-writable current directory) is never obeyed. Such a file is skipped with one
+/// WARNING naming it and the reason. Logs each check at debug level; creates nothing.
 std::vector<std::filesystem::path> find_config_files(const SearchOrder& order);
 
 }  // namespace core::config

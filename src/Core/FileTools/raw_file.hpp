@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace core::filetools {
@@ -60,6 +61,10 @@ public:
     /// (directory, device, pipe, link); asks the open handle, not the path, so nothing can be
     /// swapped in between.
     std::optional<std::uint64_t> regular_file_size() const;
+
+    /// Why the opened file may not configure this program, or nullopt when it may
+    /// (`platform::os::why_file_is_untrusted`); asks the open handle, not the path.
+    std::optional<std::string> why_untrusted() const;
 
     /// Tells the system that the file is about to be read from start to end, so that it reads
     /// further ahead of the reader (on Linux twice as far). A hint only: a system that cannot

@@ -61,8 +61,17 @@ fs::path compute_log_file(const ConfigureLoggingArgs& args, const std::string& a
     return file;
 }
 
-std::optional<fs::path> choose_config_file(const ConfigureLoggingArgs& args, const std::string& app_name) {
+// The logging configuration file to read, and whose files it may be: a file that the search
+// found must be one that may configure the program (`find_config_files`), checked again as it
+// is read; a file the user or the program named is read whoever owns it.
+struct ChosenConfigFile {
+    std::optional<fs::path> file;
+    core::app::FileOwners owners = core::app::FileOwners::anyone;
+};
+
+ChosenConfigFile choose_config_file(const ConfigureLoggingArgs& args, const std::string& app_name) {
     std::optional<fs::path> file = args.logging_config_file;
+    core::app::FileOwners owners = core::app::FileOwners::anyone;
     if (!file && args.get_logging_cfg) {
         if (logger().isEnabledFor(DEBUG)) {
             logger().debug("Computing logging configuration file with custom function %s",
@@ -78,18 +87,22 @@ std::optional<fs::path> choose_config_file(const ConfigureLoggingArgs& args, con
         const auto found = config::find_config_files(
             config::default_config_file_search_order(name, app_name, args.app_author, args.app_version));
         // Only the highest-priority file counts: logging configurations are not merged.
-        if (!found.empty()) file = found.back();
+        if (!found.empty()) {
+            file = found.back();
+            owners = core::app::FileOwners::trusted;
+        }
     }
     if (file) logger().debug("Computed logging configuration file: %s", path_value(*file));
-    return file;
+    return {file, owners};
 }
 
-config::ConfigDict read_or_default(const std::optional<fs::path>& file, const std::string& level) {
+config::ConfigDict read_or_default(const ChosenConfigFile& chosen, const std::string& level) {
+    const std::optional<fs::path>& file = chosen.file;
     std::error_code ec;
     if (file && fs::is_regular_file(*file, ec)) {
         logger().debug("Reading logging configuration from %s", path_value(*file));
         return core::app::operation_context("reading logging configuration file " + core::filetools::native_text(*file),
-                                            [&] { return config::read_config_file(*file); });
+                                            [&] { return config::read_config_file(*file, chosen.owners); });
     }
     if (!file) {
         logger().debug("No logging configuration file found");
@@ -182,8 +195,7 @@ void configure_logging(const ConfigureLoggingArgs& args) {
                    path_value(log_file));
     set_log_filename(log_file);
 
-    const std::optional<fs::path> file = choose_config_file(args, app_name);
-    const config::ConfigDict chosen = read_or_default(file, level);
+    const config::ConfigDict chosen = read_or_default(choose_config_file(args, app_name), level);
     const config::ConfigDict merged = config::merge_configs(top_level_defaults(), chosen);
 
     const Mapping substitutions = _get_substitutions(app_name, args.app_author, args.app_version);
