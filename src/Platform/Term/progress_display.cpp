@@ -179,6 +179,7 @@ std::uint64_t ProgressDisplay::visible_state(std::int64_t bar_width) const {
 }
 
 std::vector<std::string> ProgressDisplay::render_lines(std::int64_t width) const {
+    width = std::clamp<std::int64_t>(width, 1, MAX_LAYOUT_WIDTH);
     const double t = now();
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
@@ -276,9 +277,9 @@ std::string ProgressDisplay::render_task(const ProgressTask& task, std::size_t i
 }
 
 void ProgressDisplay::draw() {
-    const std::int64_t width = console_.width ? console_.width() : 80;
+    const std::int64_t width = std::clamp<std::int64_t>(console_.width ? console_.width() : 80, 1, MAX_LAYOUT_WIDTH);
     // One column is kept free so that a full line never makes the terminal wrap.
-    const std::vector<std::string> lines = render_lines(std::max<std::int64_t>(1, width - 1));
+    const std::vector<std::string> lines = render_lines(width - 1);
     std::string out;
     if (drawn_lines_ > 0) {
         out += "\r";

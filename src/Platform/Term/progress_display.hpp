@@ -15,6 +15,10 @@
 
 namespace platform::term {
 
+/// The widest line a display lays out: a width taken from the environment can be far beyond any
+/// screen (2^63 - 1), and every redraw writes a whole line.
+inline constexpr std::int64_t MAX_LAYOUT_WIDTH = 1024;
+
 /// Where a display draws.
 struct ProgressConsole {
     /// Writes the text as it is and flushes.
@@ -22,7 +26,8 @@ struct ProgressConsole {
     /// A terminal gets the live, redrawn line; anything else gets nothing while the display is
     /// live, and the final state once when a non-transient display stops.
     bool is_terminal = false;
-    /// The width in columns, asked at every draw; nothing means 80.
+    /// The width in columns, asked at every draw; nothing means 80. Whatever it says, lines are
+    /// laid out for 1 to MAX_LAYOUT_WIDTH columns.
     std::function<std::int64_t()> width{};
     /// Styled output (ANSI sequences); off means plain text.
     bool color = true;
@@ -107,7 +112,8 @@ public:
     void refresh();
 
     const ProgressTask& task(TaskId id) const { return tasks_.at(id); }
-    /// The lines the display would draw now, for `width` columns (tests, logs).
+    /// The lines the display would draw now, for `width` columns (tests, logs), bounded as the
+    /// console's width is.
     std::vector<std::string> render_lines(std::int64_t width) const;
     /// How many times the display was drawn on its console.
     std::size_t draw_count() const { return draw_count_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace platform::term {
@@ -57,6 +58,29 @@ TEST(ProgressDisplay, PlainLineHasTheFiveColumnsAndFillsTheWidth) {
     display.add_task("Reading", std::nullopt, 50);
     console.time += 10;
     EXPECT_TRUE(display.render_lines(59).at(1).ends_with(" 5.0 it/s -:--:--")) << "speed without a total";
+}
+
+// A width from the environment can be anything a 64-bit number holds; each redraw writes a
+// whole line, so the layout stays within a bound.
+TEST(ProgressDisplay, LinesStayWithinTheLayoutBoundWhateverTheWidth) {
+    for (const std::int64_t columns :
+         {std::numeric_limits<std::int64_t>::max(), std::int64_t{1'000'000}, MAX_LAYOUT_WIDTH + 1, std::int64_t{0},
+          std::int64_t{-5}, std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(columns);
+        FakeConsole console;
+        console.columns = columns;
+        ProgressSettings settings = console.settings(true);
+        settings.console->color = false;  // columns are counted in plain text
+        ProgressDisplay display(settings);
+        const auto task = display.add_task("Hashing...", 4);
+        {
+            const LiveProgress live(display);
+            display.advance(task, 1);
+        }
+        EXPECT_LE(code_points(display.render_lines(columns).at(0)), MAX_LAYOUT_WIDTH);
+        EXPECT_GE(code_points(display.render_lines(columns).at(0)), 1);
+        EXPECT_LT(console.written.size(), std::size_t{64} * 1024) << "a few bounded lines were drawn";
+    }
 }
 
 TEST(ProgressDisplay, NothingIsDrawnWhileLiveWhenNotATerminalAndTheEndStateOnce) {
