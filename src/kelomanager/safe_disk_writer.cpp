@@ -10,12 +10,14 @@
 #include <random>
 #include <system_error>
 
+#include "Core/FileTools/copy_into_place.hpp"
 #include "Core/FileTools/dir_handle.hpp"
 #include "Core/FileTools/file_times.hpp"
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/FileTools/replace_file.hpp"
 #include "Core/digest.hpp"
+#include "Platform/Os/file_error.hpp"
 #include "fmt/format.h"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/destination_lock.hpp"
@@ -82,9 +84,7 @@ void close_written(core::filetools::NewFile& file) {
 
 }  // namespace
 
-bool SafeDiskWriter::is_temp_name(std::string_view filename) {
-    return filename.size() > TEMP_SUFFIX.size() + 1 && filename.front() == '.' && filename.ends_with(TEMP_SUFFIX);
-}
+bool SafeDiskWriter::is_temp_name(std::string_view filename) { return core::filetools::is_temp_name(filename); }
 
 SafeDiskWriter::SafeDiskWriter(fs::path dest, bool restore_times, Leftovers leftovers)
     : dest_(std::move(dest)),
@@ -93,17 +93,6 @@ SafeDiskWriter::SafeDiskWriter(fs::path dest, bool restore_times, Leftovers left
       run_id_(random_run_id()),
       dirs_(dest_, core::filetools::DirCursor::Missing::make) {
     fs::create_directories(dest_);
-}
-
-void SafeDiskWriter::remove_leftovers(const fs::path& dir) {
-    // A failure to remove a leftover only leaves it.
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code entry_ec;
-        if (!is_temp_name(core::filetools::path_to_utf8(it->path().filename()))) continue;
-        if (fs::is_directory(it->symlink_status(entry_ec))) continue;
-        fs::remove(it->path(), entry_ec);
-    }
 }
 
 const core::filetools::DirHandle& SafeDiskWriter::prepare_directory(const std::vector<std::string>& parts) {
@@ -121,7 +110,7 @@ const core::filetools::DirHandle& SafeDiskWriter::prepare_directory(const std::v
     if (leftovers_ == Leftovers::remove) {
         std::string key;
         for (const auto& part : parts) key += part + "/";
-        if (swept_.insert(key).second) remove_leftovers(dir->path());
+        if (swept_.insert(key).second) core::filetools::remove_temp_leftovers(dir->path());
     }
     return *dir;
 }
@@ -212,7 +201,10 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
     } catch (const std::out_of_range& e) {
         throw MemberWriteError(std::string("Cannot set the modification time: ") + e.what());
     } catch (const fs::filesystem_error& e) {
-        throw MemberWriteError(e.what());
+        // The member's name goes before it in every report: the temporary file's path would only puzzle.
+        std::string text = platform::os::detail::file_error_text(e);
+        if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        throw MemberWriteError(text);
     }
     close_written(*file);
     if (in_place) {

@@ -87,10 +87,14 @@ Wanted extract_from_indexed_blocks(const fs::path& archive_path, const BlockSele
     return again;
 }
 
+// Why each member that could not be written failed, by name.
+using FailureReasons = std::unordered_map<std::string, std::string>;
+
 // `written` receives the fingerprint of the identity of each file written, by its position in
-// `bad`, where the members are read from the whole archive through the manifest's own entries.
+// `bad`, where the members are read from the whole archive through the manifest's own entries;
+// `failures` the reason of each member that failed.
 void decompress(const fs::path& archive_path, const fs::path& dest, const FileInfos& bad, std::int64_t total,
-                SafeDiskWriter::Leftovers leftovers, std::span<std::uint64_t> written) {
+                SafeDiskWriter::Leftovers leftovers, std::span<std::uint64_t> written, FailureReasons& failures) {
     const auto log = extract_logger();
     log.info("Decompressing %s", archive_path);
     platform::term::ProgressSettings settings;
@@ -99,7 +103,10 @@ void decompress(const fs::path& archive_path, const fs::path& dest, const FileIn
 
     // Each failed member gets one record with its reason; the final check lists it.
     const auto done = [&](const std::string& name, const MemberOutcome& outcome) {
-        if (!outcome.ok()) log.error("%s", "Error extracting " + name + ": " + outcome.error());
+        if (!outcome.ok()) {
+            log.error("%s", "Error extracting " + name + ": " + outcome.error());
+            failures.insert_or_assign(name, outcome.error());
+        }
         bar.advance(bad.size_at(bad.position(name).value()));
     };
     const auto fail_all = [&](const std::string& error) {
@@ -159,13 +166,19 @@ std::size_t extract_tar_xz(const fs::path& archive_path, const fs::path& dest, c
     // The files written are checked again by their identities, which the writer took after it
     // checked their sizes and digests itself; reading them back would only read the page cache.
     std::vector<std::uint64_t> written(bad.size());
+    FailureReasons failures;
     decompress(archive_path, dest, bad, total,
-               lock ? SafeDiskWriter::Leftovers::remove : SafeDiskWriter::Leftovers::keep, written);
+               lock ? SafeDiskWriter::Leftovers::remove : SafeDiskWriter::Leftovers::keep, written, failures);
 
     const FileInfos still_bad = files_to_be_decompressed(bad, dest, written);
     if (!still_bad.empty()) {
+        // Each file with the reason it failed, so that a full disk does not read as a damaged archive.
         std::vector<std::string> names;
-        for (const auto& [path, info] : still_bad) names.emplace_back(path);
+        for (const auto& [path, info] : still_bad) {
+            const auto failure = failures.find(std::string(path));
+            names.push_back(std::string(path) + ": " +
+                            (failure != failures.end() ? failure->second : "changed after it was written"));
+        }
         const std::string text = format_in_lines("Failed to decompress:", names, ":", DISPLAY_LIMIT, "file");
         extract_logger().error("%s", text);
         throw core::UserError(text);

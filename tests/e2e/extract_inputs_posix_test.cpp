@@ -152,10 +152,11 @@ TEST_F(Payload, FarModificationTimesAreKeptExactlyOrTheFileFails) {
         return;
     }
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    std::string list =
-        "Failed to decompress: " + std::to_string(failed.size()) + (failed.size() == 1 ? " file:" : " files:");
-    for (const auto& path : failed) list += "\n    " + path;
-    EXPECT_THAT(run.out, HasSubstr(list));
+    EXPECT_THAT(run.out, HasSubstr("Failed to decompress: " + std::to_string(failed.size()) +
+                                   (failed.size() == 1 ? " file:" : " files:")));
+    // Each with the reason: the time the file system could not keep.
+    for (const auto& path : failed)
+        EXPECT_THAT(run.out, HasSubstr("\n    " + path + ": Cannot set the modification time to "));
     EXPECT_THAT(run.out, ::testing::Not(HasSubstr("Binaries extracted successfully.")));
 }
 

@@ -281,7 +281,8 @@ TEST_F(Extract, DirectoryWhereAFileBelongsFails) {
     const auto at = std::find(lines.begin(), lines.end(), "Failed to decompress: 1 file:");
     ASSERT_NE(at, lines.end()) << run.out;
     ASSERT_NE(at + 1, lines.end());
-    EXPECT_EQ(at[1], "    " + victim.path);
+    EXPECT_THAT(at[1], ::testing::StartsWith("    " + victim.path + ": Cannot move the temporary file into place: "))
+        << "the file, then why it failed";
     EXPECT_THAT(lines, Not(Contains(HasSubstr("Binaries extracted successfully."))));
     EXPECT_TRUE(fs::is_directory(dest_ / victim.path));
 }
@@ -329,7 +330,8 @@ TEST_F(Extract, TwentyOneFailuresShowNineteenAndACount) {
     const auto at = std::find(lines.begin(), lines.end(), "Failed to decompress: 21 files:");
     ASSERT_NE(at, lines.end()) << run.out;
     ASSERT_GE(lines.end() - at, 21);
-    for (std::size_t i = 0; i < 19; ++i) EXPECT_EQ(at[static_cast<std::ptrdiff_t>(i) + 1], "    " + failing[i]);
+    for (std::size_t i = 0; i < 19; ++i)
+        EXPECT_THAT(at[static_cast<std::ptrdiff_t>(i) + 1], ::testing::StartsWith("    " + failing[i] + ": "));
     EXPECT_EQ(at[20], "    and 2 files more");
 }
 

@@ -20,4 +20,9 @@ int last_os_error();
 /// becomes a string (an allocation may change it).
 [[noreturn]] void throw_last_file_error(const char* what, const std::filesystem::path& path);
 
+/// The error's text without the paths it names: what failed and the system's reason
+/// ("cannot set file time: Permission denied"), for a message that names the file itself. The
+/// standard library's text adds a prefix and the paths in brackets, which are left out.
+std::string file_error_text(const std::filesystem::filesystem_error& error);
+
 }  // namespace platform::os::detail
