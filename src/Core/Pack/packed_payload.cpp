@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/App/utf8_locale.hpp"
@@ -114,6 +115,35 @@ std::optional<std::vector<std::string>> plain_components(std::string name) {
     }
 }
 
+// The longest name component that every file system the installer runs on takes (255 bytes on
+// POSIX systems, 255 UTF-16 units on Windows, which are never fewer than the UTF-8 bytes / 3).
+constexpr std::size_t MAX_PAYLOAD_COMPONENT_BYTES = 255;
+
+// What the payload has placed so far, so that members that cannot all be there (a name listed
+// twice, a file below a file) are found as the damage they are, before the disk says "File
+// exists" about a directory no one else writes to.
+class PayloadLayout {
+public:
+    /// Why `parts` cannot be placed as a file (`is_dir` false) or a directory, or nothing.
+    std::optional<std::string> conflict(const std::vector<std::string>& parts, bool is_dir) {
+        std::string path;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].size() > MAX_PAYLOAD_COMPONENT_BYTES)
+                return "a name longer than " + std::to_string(MAX_PAYLOAD_COMPONENT_BYTES) + " bytes";
+            path += (i == 0 ? "" : "/") + parts[i];
+            const bool last = i + 1 == parts.size();
+            const auto [at, added] = kinds_.try_emplace(path, last ? is_dir : true);
+            if (added) continue;
+            if (!at->second) return last ? "listed twice" : "below a file of the same payload";
+            if (last && !is_dir) return "a file where the payload has a directory";
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::unordered_map<std::string, bool> kinds_;  // every path placed: true for a directory
+};
+
 }  // namespace
 
 PackedPayload::PackedPayload(fs::path file) : path_(std::move(file)), file_(path_) {
@@ -156,6 +186,7 @@ void PackedPayload::unpack_into(const fs::path& dest) {
     if (!a) throw std::bad_alloc();
     archive_read_support_format_tar(a.get());
     if (archive_read_open(a.get(), &stream, nullptr, read_payload, nullptr) != ARCHIVE_OK) read_failed(a.get(), path_);
+    PayloadLayout layout;
     for (;;) {
         archive_entry* entry = nullptr;
         const int r = archive_read_next_header(a.get(), &entry);
@@ -166,6 +197,7 @@ void PackedPayload::unpack_into(const fs::path& dest) {
         const auto parts = plain_components(name);
         if (!parts) refuse(path_, name, "a name that leads outside its directory");
         const auto type = archive_entry_filetype(entry);
+        if (const auto conflict = layout.conflict(*parts, type == AE_IFDIR)) refuse(path_, name, *conflict);
         if (type == AE_IFDIR) {
             core::filetools::make_dirs_below(dest, *parts);
             continue;

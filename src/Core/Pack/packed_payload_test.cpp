@@ -199,6 +199,9 @@ TEST_F(PackedPayloadTest, HostileMembersAreRefused) {
          "neither a file nor a directory"},
         {"device", {{"_velkor/dev", "", AE_IFCHR}}, "neither a file nor a directory"},
         {"FIFO", {{"_velkor/fifo", "", AE_IFIFO}}, "neither a file nor a directory"},
+        {"a file below a file", {{"_velkor/a", "x"}, {"_velkor/a/b", "y"}}, "below a file of the same payload"},
+        {"a file where a directory is", {{"_velkor/d/x", "x"}, {"_velkor/d", "y"}}, "a file where the payload has"},
+        {"a 300-byte name", {{"_velkor/" + std::string(300, 'n'), "x"}}, "a name longer than 255 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -213,10 +216,7 @@ TEST_F(PackedPayloadTest, HostileMembersAreRefused) {
 
 TEST_F(PackedPayloadTest, ANameGivenTwiceIsRefused) {
     write_text(dir_ / "twice", packed(program_bytes(), tar_of({{"_velkor/a.txt", "first"}, {"_velkor/a.txt", "2"}})));
-    EXPECT_ANY_THROW({
-        PackedPayload payload(dir_ / "twice");
-        payload.unpack_into(dir_ / "out");
-    });
+    EXPECT_THAT(damage_of(dir_ / "twice"), HasSubstr("_velkor/a.txt', listed twice"));
     EXPECT_EQ(read_text(dir_ / "out/_velkor/a.txt"), "first");
 }
 
