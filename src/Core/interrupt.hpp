@@ -4,9 +4,17 @@
 
 namespace core {
 
-/// Installs the handler for Ctrl+C (and Ctrl+Break on Windows). The first break sets the
-/// flag; a second one while the first is still pending ends the process at once.
+/// Installs the handler for Ctrl+C and for the other ways a run is told to end: SIGTERM and
+/// SIGHUP on POSIX systems; Ctrl+Break and the closing of the console window (and log-off and
+/// shutdown) on Windows. Each sets the flag, so that the run unwinds through its guards as after
+/// Ctrl+C. A second Ctrl+C (or signal) while the first is still pending ends the process at once.
+/// A closed console window ends the process when the handler returns, so the handler waits
+/// (a few seconds at most) for `interrupt_cleanup_finished`.
 void install_interrupt_handler();
+
+/// Called once the run has unwound after a break; lets a closing console window end the process
+/// (nothing on POSIX systems).
+void interrupt_cleanup_finished();
 
 /// Whether a user break is pending.
 bool interrupt_requested();

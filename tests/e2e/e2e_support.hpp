@@ -27,6 +27,13 @@ struct RunOptions {
     std::string stdin_text;  ///< fed to standard input, which is then closed
 };
 
+/// Home, configuration, data, state and cache folders of this test process's own, empty, as
+/// environment variables (POSIX: HOME and the XDG variables; nothing on Windows, whose folders
+/// come from the system, and whose test prefix is made fresh for each build). Every program a
+/// test starts sees them, so that no file of the user who runs the tests (a logging
+/// configuration in ~/.kelomanager/, say) changes what it does; RunOptions::env overrides them.
+const std::map<std::string, std::string>& isolated_user_folders();
+
 /// Runs `program` with `args` (argv[0] is the program path), waits for it, returns its outputs.
 /// Arguments, variables and the working directory are UTF-8 text.
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -95,8 +102,14 @@ public:
     /// Reads the outputs until standard output holds `text` (true) or the program has closed
     /// it (false).
     bool wait_for_output(const std::string& text);
-    /// Sends the user break that Ctrl+C sends.
-    void interrupt();
+    /// How a running program is told to end.
+    enum class Ending {
+        user_break,  ///< Ctrl+C (SIGINT)
+        terminate,   ///< kill's default (SIGTERM)
+        hang_up,     ///< its terminal closed (SIGHUP)
+    };
+    /// Sends the user break that Ctrl+C sends, or another request to end.
+    void interrupt(Ending how = Ending::user_break);
     /// Reads the rest of the outputs and waits for the program to end.
     RunResult wait();
 

@@ -43,6 +43,7 @@ std::vector<std::string> build_environment(const RunOptions& options) {
         const auto eq = entry.find('=');
         if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
+    for (const auto& [name, value] : isolated_user_folders()) vars[name] = value;
     for (const auto& [name, value] : options.env) {
         if (value)
             vars[name] = *value;
@@ -57,6 +58,23 @@ std::vector<std::string> build_environment(const RunOptions& options) {
 }  // namespace
 
 bool is_posix() { return true; }
+
+const std::map<std::string, std::string>& isolated_user_folders() {
+    static const test_support::TempDir root;
+    static const std::map<std::string, std::string> folders = [] {
+        const std::string home = utf8(root / "home");
+        std::map<std::string, std::string> vars{{"HOME", home},
+                                                {"XDG_CONFIG_HOME", home + "/.config"},
+                                                {"XDG_DATA_HOME", home + "/.local/share"},
+                                                {"XDG_STATE_HOME", home + "/.local/state"},
+                                                {"XDG_CACHE_HOME", home + "/.cache"},
+                                                {"XDG_CONFIG_DIRS", utf8(root / "etc/xdg")},
+                                                {"XDG_DATA_DIRS", utf8(root / "usr/share")}};
+        std::filesystem::create_directories(root / "home");
+        return vars;
+    }();
+    return folders;
+}
 
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args, const RunOptions& options) {
     Pipe in, out, err;
@@ -190,8 +208,9 @@ bool Background::wait_for_output(const std::string& text) {
     return true;
 }
 
-void Background::interrupt() {
-    if (state_->pid > 0) ::kill(state_->pid, SIGINT);
+void Background::interrupt(Ending how) {
+    const int signo = how == Ending::terminate ? SIGTERM : how == Ending::hang_up ? SIGHUP : SIGINT;
+    if (state_->pid > 0) ::kill(state_->pid, signo);
 }
 
 RunResult Background::wait() {

@@ -135,6 +135,11 @@ std::string drop_cr_before_lf(const std::string& text) {
 
 bool is_posix() { return false; }
 
+const std::map<std::string, std::string>& isolated_user_folders() {
+    static const std::map<std::string, std::string> none;
+    return none;
+}
+
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args, const RunOptions& options) {
     Pipe in(true), out(false), err(false);
 
@@ -200,7 +205,7 @@ Background::Background(const std::filesystem::path&, const std::vector<std::stri
 
 Background::~Background() = default;
 bool Background::wait_for_output(const std::string&) { return false; }
-void Background::interrupt() {}
+void Background::interrupt(Ending) {}
 RunResult Background::wait() { return {}; }
 
 std::string mount_small_filesystem(const std::filesystem::path&, std::uint64_t) {

@@ -9,6 +9,7 @@
 #include "Core/Inspect/exception_report.hpp"
 #include "Core/errors.hpp"
 #include "Core/interrupt.hpp"
+#include "Platform/Os/standard_streams.hpp"
 
 namespace core::cmdline {
 
@@ -27,7 +28,9 @@ RunFunction cli_main(RunFunction func, ExceptionLogger exception_logger) {
     };
 }
 
-int run_main(const std::function<void()>& run) {
+namespace {
+
+int run_to_status(const std::function<void()>& run) {
     const auto ansi = enable_ansi_handling();
     const auto flush = [] {
         std::cout.flush();
@@ -54,6 +57,16 @@ int run_main(const std::function<void()>& run) {
     }
     std::cerr.flush();
     return UNEXPECTED_ERROR_STATUS;
+}
+
+}  // namespace
+
+int run_main(const std::function<void()>& run) {
+    // Before anything opens a file: a closed standard stream's descriptor would go to it.
+    platform::os::open_missing_standard_streams();
+    const int status = run_to_status(run);
+    core::interrupt_cleanup_finished();
+    return status;
 }
 
 }  // namespace core::cmdline
