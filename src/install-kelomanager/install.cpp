@@ -1,6 +1,7 @@
 #include "install-kelomanager/install.hpp"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Core/FileTools/copy_into_place.hpp"
@@ -12,6 +13,7 @@
 #include "Core/interrupt.hpp"
 #include "Core/resource_path.hpp"
 #include "install-kelomanager/program_names.hpp"
+#include "kelomanager/destination_lock.hpp"
 #include "kelomanager/manifest_file.hpp"
 #include "kelomanager/program_names.hpp"
 #include "velkor/detail/vq/echo.hpp"
@@ -69,6 +71,14 @@ void detail::install_from(const fs::path& source, const fs::path& dest, bool dis
     const auto manifest = kelomanager::read_manifest_file<kelomanager::InstallerManifest>(manifest_path);
 
     fs::create_directories(dest);
+    // One installation at a time: the holder of the lock knows that temporary files of the
+    // copies' form in the directories it writes to are leftovers of a killed run, and removes them.
+    const auto lock = kelomanager::lock_destination(dest, "installing into");
+    std::unordered_set<std::string> swept;
+    const auto sweep = [&](const fs::path& dir) {
+        if (lock && swept.insert(path_to_utf8(dir)).second) core::filetools::remove_temp_leftovers(dir);
+    };
+    sweep(dest);
     const std::string app = "with " + manifest.parent_app + " " + manifest.app_version.full();
     const std::string manager = kelomanager::PROG_NAME;
     inform("Installing " + manager + " " + app + " in " + path_to_utf8(dest) + "...");
@@ -78,6 +88,7 @@ void detail::install_from(const fs::path& source, const fs::path& dest, bool dis
         std::vector<std::string> dirs = rel.components();
         dirs.pop_back();
         core::filetools::make_dirs_below(dest, dirs);
+        sweep((dest / rel).parent_path());
         put_in_place(source / rel, dest / rel, disposable);
     }
     write_version_file(dest, manifest.app_version.full());

@@ -99,8 +99,10 @@ TEST_F(InstallTest, PutsTheListedFilesInPlaceWithTheirTimesAndWritesTheVersionLa
                                                              {".kelomanager/_velkor/manifest.json", "{\"archive\": 2}"},
                                                              {"KELO_update.sh", "#!/bin/sh\n"}};
         detail::install_from(source_, dest_, disposable);
-        EXPECT_THAT(files_below(dest_), ::testing::ElementsAre(".kelomanager/_velkor/manifest.json", "KELO_update.sh",
-                                                               "KELO_version.txt", "kelomanager"));
+        // The lock file of one installation at a time beside what was installed.
+        EXPECT_THAT(files_below(dest_),
+                    ::testing::ElementsAre(".kelomanager.lock", ".kelomanager/_velkor/manifest.json", "KELO_update.sh",
+                                           "KELO_version.txt", "kelomanager"));
         EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "3.1 b2") << "the full version, no line break";
         for (const auto& [name, data] : contents) {
             EXPECT_EQ(read_text(dest_ / name), data) << name;

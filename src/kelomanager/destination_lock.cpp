@@ -11,7 +11,7 @@
 namespace kelomanager {
 namespace fs = std::filesystem;
 
-std::optional<core::filetools::LockFile> lock_destination(const fs::path& dest) {
+std::optional<core::filetools::LockFile> lock_destination(const fs::path& dest, std::string_view doing) {
     const fs::path lock_path = dest / fs::path(LOCK_FILE_NAME);
     bool told = false;
     for (;;) {
@@ -24,7 +24,8 @@ std::optional<core::filetools::LockFile> lock_destination(const fs::path& dest) 
             return std::nullopt;
         }
         if (!told) {
-            inform("Waiting for another run that is extracting to " + core::filetools::path_to_utf8(dest) + "...");
+            inform("Waiting for another run that is " + std::string(doing) + " " + core::filetools::path_to_utf8(dest) +
+                   "...");
             told = true;
         }
         // Polling keeps one way of waiting on every system, with Ctrl+C answered within a moment.

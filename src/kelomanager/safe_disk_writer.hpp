@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/FileTools/copy_into_place.hpp"
 #include "Core/FileTools/dir_cursor.hpp"
 #include "Platform/Value/date_time.hpp"
 
@@ -48,7 +49,7 @@ class SafeDiskWriter {
 public:
     /// Suffix of the temporary names; a file of this form (beginning with ".") is taken for a
     /// leftover of an interrupted run.
-    static constexpr std::string_view TEMP_SUFFIX = ".kelo-partial";
+    static constexpr std::string_view TEMP_SUFFIX = core::filetools::COPY_TEMP_SUFFIX;
 
     /// What to do with temporary files found in a directory written into: `remove` them when
     /// the caller holds the destination's lock, so that they can only be leftovers of runs
@@ -92,7 +93,6 @@ private:
         std::uint32_t nanoseconds;
     };
     const core::filetools::DirHandle& prepare_directory(const std::vector<std::string>& parts);
-    void remove_leftovers(const std::filesystem::path& dir);
     std::string next_temp_name();
 
     std::filesystem::path dest_;

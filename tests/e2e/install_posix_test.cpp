@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/FileTools/lock_file.hpp"
 #include "e2e_support.hpp"
+#include "kelomanager/destination_lock.hpp"
 
 namespace {
 
@@ -62,6 +64,33 @@ TEST(InstallPosix, CtrlCStopsTheInstallationBeforeTheVersionFile) {
     EXPECT_THAT(temporary_files(dest), ::testing::IsEmpty());
 }
 
+// The one-file installer has unpacked its payload into a private temporary directory when it
+// waits for another installation into the same place; told to end in any of the usual ways, it
+// ends as after Ctrl+C and removes that directory.
+TEST(InstallPosix, EveryRequestToEndRemovesThePrivateDirectory) {
+    for (const auto how :
+         {e2e::Background::Ending::user_break, e2e::Background::Ending::terminate, e2e::Background::Ending::hang_up}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        e2e::TempDir tmp;
+        fs::create_directories(tmp / "tmp");
+        const fs::path dest = tmp / "dest";
+        fs::create_directories(dest);
+        const auto other_installation = core::filetools::LockFile::try_lock(dest / kelomanager::LOCK_FILE_NAME);
+        ASSERT_TRUE(other_installation.has_value());
+        e2e::RunOptions options;
+        options.env = {{"TMPDIR", e2e::utf8(tmp / "tmp")}, {"NO_COLOR", std::nullopt}};
+        e2e::Background run(e2e::installer_exe(), {e2e::utf8(e2e::installer_exe()), e2e::utf8(dest)}, options);
+        ASSERT_TRUE(run.wait_for_output("Waiting for another run that is installing into"));
+        EXPECT_FALSE(fs::is_empty(tmp / "tmp")) << "the payload is unpacked by now";
+        run.interrupt(how);
+        const auto r = run.wait();
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_THAT(r.out, HasSubstr("User break"));
+        EXPECT_TRUE(fs::is_empty(tmp / "tmp")) << "the private directory is removed";
+        EXPECT_FALSE(fs::exists(dest / "KELO_version.txt"));
+    }
+}
+
 // The update script runs the installed manager's extract into ../bin and ends with its status.
 TEST(InstallPosix, UpdateScriptExtractsIntoTheBinDirectoryBesideIt) {
     e2e::TempDir tmp;
@@ -86,6 +115,26 @@ TEST(InstallPosix, UpdateScriptExtractsIntoTheBinDirectoryBesideIt) {
     EXPECT_EQ(again.out, "") << "options go to the manager";
     const auto usage = e2e::run(script, {e2e::utf8(script), "--no-such-option"}, options);
     EXPECT_EQ(usage.status, 2) << "the manager's status is the script's";
+}
+
+// A TMPDIR that cannot hold the installer's private directory is passed over with a warning;
+// the installation goes on in the next place and leaves nothing there.
+TEST(InstallPosix, AnUnusableTmpdirIsPassedOver) {
+    e2e::TempDir tmp;
+    write_text(tmp / "a-file", "not a directory");
+    fs::create_directories(tmp / "temp");
+    for (const std::string& tmpdir : {std::string(), e2e::utf8(tmp / "missing"), e2e::utf8(tmp / "a-file")}) {
+        SCOPED_TRACE("TMPDIR=" + tmpdir);
+        e2e::RunOptions options;
+        options.env = {{"TMPDIR", tmpdir}, {"TEMP", e2e::utf8(tmp / "temp")}, {"TMP", std::nullopt}};
+        const fs::path dest = tmp / "dest";
+        const auto r = e2e::run(e2e::installer_exe(), {e2e::utf8(e2e::installer_exe()), e2e::utf8(dest)}, options);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(read_text(dest / "KELO_version.txt"), "1.0 demo");
+        EXPECT_THAT(r.err, HasSubstr("Temporary files go to TEMP (" + e2e::utf8(tmp / "temp") + "): TMPDIR "));
+        EXPECT_TRUE(fs::is_empty(tmp / "temp")) << "the private directory is removed";
+        fs::remove_all(dest);
+    }
 }
 
 }  // namespace

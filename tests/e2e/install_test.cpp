@@ -142,6 +142,8 @@ TEST_F(Install, InstallsAManagerThatExtracts) {
     // The installation's own log, where the installed manager logs (its shipped configuration).
     expected.push_back("logs/kelomanager.log");
     expected.push_back("logs/kelomanager.log.bz2");
+    // One installation at a time, as one extraction at a time.
+    expected.push_back(".kelomanager.lock");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files_below(dest_), expected);
     EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "1.0 demo");
@@ -166,8 +168,15 @@ TEST_F(Install, SecondInstallReplacesListedFilesAndLeavesOthers) {
     write_text(manifest, "damaged by hand");
     write_text(dest_ / "KELO_version.txt", "0.9");
     write_text(dest_ / "notes.txt", "the user's own");
+    write_text(dest_ / "notes.kelo-partial", "the user's own, whatever its name");
+    // What an installation killed while it copied left behind.
+    const std::vector<fs::path> leftovers{dest_ / ".0123456789abcdef.kelo-partial",
+                                          dest_ / ".kelomanager/_velkor/.fedcba9876543210.kelo-partial"};
+    for (const auto& leftover : leftovers) write_text(leftover, "half a file");
     const auto r = install({e2e::utf8(dest_)});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << e2e::utf8(leftover);
+    EXPECT_EQ(read_text(dest_ / "notes.kelo-partial"), "the user's own, whatever its name");
     EXPECT_EQ(read_text(manifest), read_text(STAGED / ".kelomanager/_velkor/manifest.json"));
     EXPECT_EQ(read_text(dest_ / "KELO_version.txt"), "1.0 demo");
     EXPECT_EQ(read_text(dest_ / "notes.txt"), "the user's own");
