@@ -10,6 +10,7 @@
 #include "Core/Win/terminal.hpp"
 #include "install-kelomanager/install.hpp"
 #include "install-kelomanager/program_names.hpp"
+#include "kelomanager/log_file.hpp"
 #include "kelomanager/program_names.hpp"
 #include "velkor/detail/vq/command_echo.hpp"
 #include "velkor/detail/vq/echo_indent.hpp"
@@ -30,16 +31,29 @@ platform::Value install_callback(platform::cli::Context&, const platform::Mappin
     return platform::Value();
 }
 
+// ${EXE_DIR} names the installation directory, so that the manager's logging configuration
+// logs where the installed manager will.
+void point_exe_dir_at_destination(const char* caller) {
+    platform::cli::Context* ctx = platform::cli::get_current_context();
+    if (ctx == nullptr) throw std::logic_error(std::string(caller) + ": no command is running");
+    core::logging::set_substitution("EXE_DIR", native_text(dest_dir_of(ctx->params)));
+}
+
 }  // namespace
 
 core::logging::CallableMsgLoggerAdapter exception_logger() { return base_logger().getChild("exception"); }
 
+std::optional<std::filesystem::path> installation_log_file(const std::optional<std::string>& app_name,
+                                                           const std::optional<std::string>& app_author,
+                                                           const std::optional<std::string>& app_version) {
+    point_exe_dir_at_destination("installation_log_file");
+    return kelomanager::log_file_in_exe_dir(app_name, app_author, app_version);
+}
+
 std::optional<std::filesystem::path> locate_logging_config(const std::optional<std::string>&,
                                                            const std::optional<std::string>&,
                                                            const std::optional<std::string>&) {
-    platform::cli::Context* ctx = platform::cli::get_current_context();
-    if (ctx == nullptr) throw std::logic_error("locate_logging_config: no command is running");
-    core::logging::set_substitution("EXE_DIR", native_text(dest_dir_of(ctx->params)));
+    point_exe_dir_at_destination("locate_logging_config");
     const std::filesystem::path config = get_bin_dir() / LOGGING_CONFIG_FILE_NAME;
     base_logger().debug("Default log file is %s", platform::Value(path_to_utf8(config)));
     return config;
@@ -61,6 +75,7 @@ core::cmdline::Command& install_command() {
         };
         s.logging.app_name = kelomanager::PROG_NAME;
         s.logging.get_logging_cfg = locate_logging_config;
+        s.logging.get_log_file = installation_log_file;
         // Help is laid out for the console: its width capped at 112, less 2; the parser's
         // plain formatter.
         const int columns = core::win::width();

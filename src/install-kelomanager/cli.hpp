@@ -16,6 +16,14 @@ namespace install_kelomanager {
 /// "install-kelomanager.exception": every error the handlers see.
 core::logging::CallableMsgLoggerAdapter exception_logger();
 
+/// The installation's log file, asked when no --log-file is given: sets "EXE_DIR" as
+/// `locate_logging_config` does and returns the manager's log file there
+/// (`kelomanager::log_file_in_exe_dir`), so that an installation and the manager's later runs
+/// log into one file. Must be called while the installer's command runs.
+std::optional<std::filesystem::path> installation_log_file(const std::optional<std::string>& app_name,
+                                                           const std::optional<std::string>& app_author,
+                                                           const std::optional<std::string>& app_version);
+
 /// The locator of the logging configuration, asked when no --logging-config is given (the
 /// application's name, author and version are not used): sets the logging substitution
 /// "EXE_DIR" to the running command's DEST_DIR, so that the manager's configuration logs into

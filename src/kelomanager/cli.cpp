@@ -9,6 +9,7 @@
 #include "Core/TextTools/list2cmdline.hpp"
 #include "Core/Win/terminal.hpp"
 #include "kelomanager/commands.hpp"
+#include "kelomanager/log_file.hpp"
 #include "kelomanager/program_names.hpp"
 
 namespace kelomanager {
@@ -69,6 +70,7 @@ core::cmdline::Group& kelomanager_group() {
         s.make_command_decorator = [](const std::string& name, const platform::cli::CommandSettings&) {
             return log_command_call(entry_point_logger().getChild(name), name);
         };
+        s.logging.get_log_file = log_file_in_exe_dir;
         // Help is laid out for the console: its width capped at 112, less 2.
         const int columns = core::win::width();
         s.command.context_settings.terminal_width = columns;
