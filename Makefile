@@ -6,7 +6,7 @@ KELO_WERROR ?= OFF
 DEMO_DIR   ?= demo-ostrel
 CMAKE_FLAGS = -DKELO_WERROR=$(KELO_WERROR)
 
-.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check tidy fuzz
+.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check tidy fuzz check-deps
 
 all: build
 
@@ -19,6 +19,10 @@ build: deps
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Every library and system header the build used comes from a package that install-deps installs.
+check-deps: build
+	scripts/check-deps $(BUILD)
 
 asan: deps
 	# Warnings are enforced by the normal build: GCC 12 warns inside <regex> only when sanitizing.
