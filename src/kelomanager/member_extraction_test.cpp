@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 
 #include "Core/FileTools/file_times.hpp"
+#include "Core/FileTools/path_text.hpp"
 #include "Core/digest.hpp"
 #include "Core/errors.hpp"
 #include "Core/interrupt.hpp"
@@ -238,6 +240,69 @@ TEST(ExtractMembers, MemberThatFailsLeavesTheOldFileAndSaysWhy) {
     }
 }
 
+// A tar archive of one sparse member "f" of 1000 bytes with data at 0 and at 200 (100 bytes
+// each, "x"), as the archive library writes it: its map lists where the data go.
+std::string sparse_member_tar() {
+    std::vector<char> buffer(1 << 16);
+    std::size_t used = 0;
+    const std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
+    archive_write_set_format_pax(a.get());
+    archive_write_add_filter_none(a.get());
+    archive_write_open_memory(a.get(), buffer.data(), buffer.size(), &used);
+    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname(e.get(), "f");
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_perm(e.get(), 0644);
+    archive_entry_set_size(e.get(), 1000);
+    archive_entry_sparse_add_entry(e.get(), 0, 100);
+    archive_entry_sparse_add_entry(e.get(), 200, 100);
+    archive_write_header(a.get(), e.get());
+    // The member's whole content: the writer keeps the bytes of its regions.
+    const std::string data =
+        std::string(100, 'x') + std::string(100, '\0') + std::string(100, 'x') + std::string(700, '\0');
+    archive_write_data(a.get(), data.data(), data.size());
+    archive_write_close(a.get());
+    return {buffer.data(), used};
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A sparse member is written whole, its holes as zeros, a hole at its end too; a map whose
+// regions overlap or reach beyond the member's size fails the member.
+TEST(ExtractMembers, SparseMembersAreWrittenWholeOrRefused) {
+    const std::string whole =
+        std::string(100, 'x') + std::string(100, '\0') + std::string(100, 'x') + std::string(700, '\0');
+    struct Case {
+        const char* why;
+        std::string tar;
+        std::string listed;  ///< the content the manifest lists
+        std::string reason;
+    } cases[] = {
+        {"holes between and at the end", sparse_member_tar(), whole, ""},
+        {"regions that overlap", replaced(sparse_member_tar(), "3\n0\n100\n200\n100\n", "3\n0\n100\n050\n100\n"), whole,
+         "The archive's data of this member overlap"},
+        {"a region beyond the size",
+         replaced(sparse_member_tar(), "GNU.sparse.realsize=1000", "GNU.sparse.realsize=0150"), whole.substr(0, 150),
+         "The archive holds more than the 150 bytes the manifest lists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const TempDir tmp;
+        testing::write_text(tmp / "a.tar.xz", testing::xz_compress(c.tar));
+        const auto results = extract(tmp / "a.tar.xz", tmp / "dest", {{"f", c.listed}});
+        EXPECT_EQ(results.at("f"), c.reason);
+        if (c.reason.empty()) {
+            EXPECT_EQ(testing::read_text(tmp / "dest/f"), c.listed);
+        }
+        EXPECT_THAT(temporary_files(tmp / "dest"), ElementsAre());
+    }
+}
+
 TEST(ExtractMembers, DirectoryWhereAFileBelongsFailsAndStays) {
     const TempDir tmp;
     testing::write_archive(tmp / "a.tar.xz", {{"a.txt", "alpha"}, {"b.txt", "beta"}});
@@ -348,8 +413,11 @@ TEST(ExtractMembers, ReadOnlyDestinationFailsEveryMember) {
     fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
     if (std::ofstream(dest / "probe")) GTEST_SKIP() << "a read-only directory takes new files here (Windows)";
     const auto results = extract(tmp / "a.tar.xz", dest, {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
-    EXPECT_NE(results.at("a.txt"), "");
-    EXPECT_NE(results.at("sub/b.txt"), "");
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    EXPECT_EQ(results.at("a.txt"),
+              "Cannot create a temporary file in " + core::filetools::path_to_utf8(dest) + ": " + denied);
+    EXPECT_EQ(results.at("sub/b.txt"),
+              "Cannot create directory " + core::filetools::path_to_utf8(dest / "sub") + ": " + denied);
 }
 
 TEST(ExtractAllMembers, Writes7zFilesAndDirectoriesAndRefusesLinks) {

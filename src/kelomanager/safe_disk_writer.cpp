@@ -172,16 +172,22 @@ std::uintmax_t SafeDiskWriter::write_file(ArchiveReader& reader, archive_entry* 
         }
         written += data.size();
     };
+    // A hole of a sparse member: zeros, written out, so that the file is whole on every system.
+    const auto fill_to = [&](std::uint64_t offset) {
+        static const std::array<std::byte, 65536> zeros{};
+        while (written < offset)
+            append(std::span(zeros).first(
+                static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), offset - written))));
+    };
     while (const auto block = reader.next_block()) {
         if (block->offset < written) throw MemberWriteError("The archive's data of this member overlap");
-        // A hole of a sparse member: zeros, written out, so that the file is whole on every system.
-        static const std::array<std::byte, 65536> zeros{};
-        while (written < block->offset)
-            append(std::span(zeros).first(
-                static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), block->offset - written))));
+        fill_to(block->offset);
         append(block->data);
         if (!block->damage.empty()) throw MemberWriteError("Damaged data in the archive: " + block->damage);
     }
+    // A sparse member that ends in a hole has no block for it.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0)
+        fill_to(static_cast<std::uint64_t>(archive_entry_size(entry)));
     if (expected) {
         if (written != expected->size) throw MemberWriteError(size_mismatch(expected->size, written));
         const std::string found = digest->hexdigest();
