@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <ctime>
 
 #include "Core/FileTools/file_times.hpp"
+#include "Platform/Os/local_time.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kelomanager {
@@ -29,11 +30,18 @@ TEST(SetFileMtime, NaiveLocalTimesAreSetOrRefusedNeverShifted) {
             EXPECT_EQ(e.code(), std::errc::value_too_large) << e.what();
             continue;
         }
-        // No time zone is a day or more away from UTC.
+        // The instant kept, read back as this machine's local time, is the time the manifest
+        // names, to the microsecond (none of these times falls in a daylight-saving change).
         const std::int64_t kept = core::filetools::get_file_utc_mtime(file).to_unix_microseconds();
-        EXPECT_LT(std::llabs(kept - when.to_unix_microseconds()), std::int64_t{26} * 3600 * 1000000)
-            << core::filetools::get_file_utc_mtime(file).str();
-        EXPECT_EQ(kept % 1000000, when.microsecond);
+        const std::int64_t seconds = kept >= 0 ? kept / 1000000 : -((-kept + 999999) / 1000000);
+        const std::tm local = platform::os::broken_down_time(static_cast<std::time_t>(seconds), false);
+        EXPECT_EQ(local.tm_year + 1900, when.year);
+        EXPECT_EQ(local.tm_mon + 1, when.month);
+        EXPECT_EQ(local.tm_mday, when.day);
+        EXPECT_EQ(local.tm_hour, when.hour);
+        EXPECT_EQ(local.tm_min, when.minute);
+        EXPECT_EQ(local.tm_sec, when.second);
+        EXPECT_EQ(kept - seconds * 1000000, when.microsecond);
     }
 }
 

@@ -473,7 +473,7 @@ TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
             SCOPED_TRACE(std::string(format) + (prefilled ? ", old files fill 600 KB" : ", empty"));
             dest_ = tmp_.path() / (std::string(format) + (prefilled ? "-old" : "-empty"));
             const SmallFileSystem small(dest_);
-            if (!small.why_not().empty()) GTEST_SKIP() << "no small file system to fill: " << small.why_not();
+            KELO_REQUIRE(small.why_not().empty() ? "" : "no small file system to fill: " + small.why_not());
             if (!dist) {
                 dist.emplace(tmp_.path() / (std::string("dist-") + format));
                 const auto pack =

@@ -22,10 +22,25 @@ struct ToolCheck {
 /// lines), the check is always a skip, in CI too.
 ToolCheck check_tool(std::string_view name);
 
+/// The same for something else a test needs of the machine: a privilege, time zone data, a
+/// device, a file system it can mount. `why_not` says what is missing, and is empty when nothing
+/// is: on POSIX systems, whose CI machines have all of it, a failure in CI and a skip elsewhere;
+/// on Windows a skip.
+ToolCheck check_requirement(std::string why_not);
+
 /// Whether the tests run in CI: the environment variable CI is "true" (any case) or "1".
 bool in_ci();
 
 }  // namespace test_support
+
+/// Fails (in CI) or skips the current test, with the reason `why_not`, unless it is empty.
+/// Use it in the test body or in SetUp: it returns from the calling function.
+#define KELO_REQUIRE(why_not)                                                                                       \
+    do {                                                                                                            \
+        const ::test_support::ToolCheck kelo_requirement_ = ::test_support::check_requirement(why_not);             \
+        if (kelo_requirement_.verdict == ::test_support::ToolCheck::Fail) GTEST_FAIL() << kelo_requirement_.reason; \
+        if (kelo_requirement_.verdict == ::test_support::ToolCheck::Skip) GTEST_SKIP() << kelo_requirement_.reason; \
+    } while (false)
 
 /// Fails (in CI) or skips the current test, with the reason, unless the tool `name` is on PATH.
 /// Use it in the test body or in SetUp: it returns from the calling function.

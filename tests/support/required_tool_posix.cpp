@@ -39,4 +39,10 @@ ToolCheck check_tool(std::string_view name) {
     return {ToolCheck::Skip, tool + " is not on PATH (the base system or scripts/install-deps provides it)", {}};
 }
 
+ToolCheck check_requirement(std::string why_not) {
+    if (why_not.empty()) return {ToolCheck::Present, "", {}};
+    if (in_ci()) return {ToolCheck::Fail, why_not + "; CI must have it", {}};
+    return {ToolCheck::Skip, std::move(why_not), {}};
+}
+
 }  // namespace test_support

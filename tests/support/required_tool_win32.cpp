@@ -10,4 +10,9 @@ ToolCheck check_tool(std::string_view name) {
             {}};
 }
 
+ToolCheck check_requirement(std::string why_not) {
+    if (why_not.empty()) return {ToolCheck::Present, "", {}};
+    return {ToolCheck::Skip, std::move(why_not), {}};
+}
+
 }  // namespace test_support

@@ -44,10 +44,10 @@ ChildRun run_current_test_unprivileged();
 
 /// At the start of a test that must set up what only the superuser can (a file owned by another
 /// user): unless the test runs as root, it fails in CI and skips elsewhere, with the reason.
-#define KELO_REQUIRE_ROOT()                                                                               \
-    do {                                                                                                  \
-        if (!::test_support::running_as_root()) {                                                         \
-            if (::test_support::in_ci()) GTEST_FAIL() << "this test must run as root in CI";              \
-            GTEST_SKIP() << "needs root to give a file to another user";                                  \
-        }                                                                                                 \
+#define KELO_REQUIRE_ROOT()                                                                  \
+    do {                                                                                     \
+        if (!::test_support::running_as_root()) {                                            \
+            if (::test_support::in_ci()) GTEST_FAIL() << "this test must run as root in CI"; \
+            GTEST_SKIP() << "needs root to give a file to another user";                     \
+        }                                                                                    \
     } while (false)

@@ -15,6 +15,7 @@
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Core/Logging/undeletable_file.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::logging {
@@ -163,7 +164,7 @@ TEST_F(RolloverTest, UndeletablePlainFileIsReportedOnceAndKeepsEveryRecord) {
     auto& l = logger(h);
     log_records(l, 0, 5);
     const test_support::UndeletableFile held(file);
-    if (!held.failure().empty()) GTEST_SKIP() << held.failure();
+    KELO_REQUIRE(held.failure());
     ::testing::internal::CaptureStderr();
     log_records(l, 5, 35);
     const std::string err = ::testing::internal::GetCapturedStderr();

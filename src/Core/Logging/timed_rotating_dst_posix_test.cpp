@@ -14,6 +14,7 @@
 
 #include "Core/Logging/timed_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::logging {
@@ -69,7 +70,8 @@ struct DstCase {
 };
 
 TEST(TimedRotationDst, EachEndedIntervalNamesItsOwnDayAcrossClockChanges) {
-    if (!fs::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no time zone data for Europe/Berlin";
+    KELO_REQUIRE(
+        fs::exists("/usr/share/zoneinfo/Europe/Berlin") ? "" : "no time zone data for Europe/Berlin (package tzdata)");
     const ScopedTimeZone berlin("Europe/Berlin");
     const std::vector<DstCase> cases = {
         {"the 23-hour day of 2024-03-31 ends at midnight",

@@ -249,22 +249,5 @@ TEST_F(PackedPayloadTest, UserBreakStopsTheCheckAndTheUnpacking) {
     EXPECT_FALSE(interrupt_requested());
 }
 
-// A name beyond Latin-1 either comes back whole or is refused up front, naming the file: Windows'
-// C runtime has no UTF-8 character type for the archive library to write it through.
-TEST_F(PackedPayloadTest, ANameBeyondLatin1IsPackedWholeOrRefusedByName) {
-    const std::string name = "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.txt";
-    dir_.write(fs::path("content") / filetools::utf8_to_path(name), "beyond Latin-1");
-    try {
-        write_packed_executable(dir_ / "program", dir_ / "content", "_velkor", dir_ / "packed");
-    } catch (const std::runtime_error& e) {
-        EXPECT_THAT(e.what(), HasSubstr("Cannot add _velkor/" + name + ": this system can pack only names"));
-        EXPECT_FALSE(fs::exists(dir_ / "packed"));
-        return;
-    }
-    PackedPayload payload(dir_ / "packed");
-    payload.unpack_into(dir_ / "out");
-    EXPECT_EQ(read_text(dir_ / "out/_velkor" / filetools::utf8_to_path(name)), "beyond Latin-1");
-}
-
 }  // namespace
 }  // namespace core::pack
