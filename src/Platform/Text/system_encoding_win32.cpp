@@ -7,6 +7,16 @@
 
 namespace platform::text {
 
-std::string preferred_encoding() { return "cp" + std::to_string(GetACP()); }
+// The system locale's ANSI code page, not the process's: the programs' application manifest makes
+// the process code page UTF-8 (GetACP() answers 65001), while files saved by the system's editors
+// in "ANSI" are in the code page of the system locale (cp1250 on Central European systems).
+std::string preferred_encoding() {
+    DWORD code_page = 0;
+    const int got = GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                                    reinterpret_cast<LPWSTR>(&code_page), sizeof(code_page) / sizeof(WCHAR));
+    // A locale with no ANSI code page of its own (Unicode-only ones answer 0) keeps the process's.
+    if (got == 0 || code_page == 0) code_page = GetACP();
+    return "cp" + std::to_string(code_page);
+}
 
 }  // namespace platform::text
