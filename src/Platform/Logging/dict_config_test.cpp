@@ -140,6 +140,11 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
         {"bad format",
          [](Mapping& c) { c["formatters"].as_mapping_mut()["plain"].as_mapping_mut().set("format", "%(x"); },
          "Unable to configure formatter 'plain'"},
+        {"width beyond the bound: refused when configured, not at the first record",
+         [](Mapping& c) {
+             c["formatters"].as_mapping_mut()["plain"].as_mapping_mut().set("format", "%(message)2000000000s");
+         },
+         "Unable to configure formatter 'plain'"},
         {"version", [](Mapping& c) { c.set("version", 2); }, "Unsupported version: 2"},
     };
     for (const auto& c : cases) {
