@@ -1,9 +1,14 @@
 #include "Platform/Logging/file_handler.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logging/percent_format.hpp"
 #include "Platform/Os/open_file.hpp"
@@ -165,19 +170,56 @@ Path numbered_name(const Path& base, int n) {
     return p;
 }
 
+std::vector<std::pair<std::uint64_t, Path>> RotatingFileHandler::existing_backups() const {
+    // The backups are the numbered names as `rotation_filename` turns them, which appends to
+    // them: "<name>.<number><suffix>" in the file's directory.
+    const std::string prefix = os::path_to_utf8(baseFilename().filename()) + ".";
+    const Path first = rotation_filename(numbered_name(baseFilename(), 1));
+    const std::string first_name = os::path_to_utf8(first.filename());
+    if (first.parent_path() != baseFilename().parent_path() || !first_name.starts_with(prefix + "1")) {
+        throw std::logic_error("rotation_filename must append to the numbered name: " + quote_text(first_name));
+    }
+    const std::string suffix = first_name.substr(prefix.size() + 1);
+    std::vector<std::pair<std::uint64_t, Path>> found;
+    for (const auto& entry : fs::directory_iterator(baseFilename().parent_path())) {
+        const std::string name = os::path_to_utf8(entry.path().filename());
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+            continue;
+        }
+        const std::string_view digits =
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        // Only the numbers a rollover writes: decimal, without leading zeros. A number too
+        // large for any count counts as the largest.
+        if (digits.front() == '0' ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        constexpr std::uint64_t LARGEST = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t number = 0;
+        for (const char c : digits) {
+            number = number > (LARGEST - 9) / 10 ? LARGEST : number * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        found.emplace_back(number, entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 void RotatingFileHandler::shift_backups() {
     if (backup_count_ <= 0) return;
-    for (int i = backup_count_ - 1; i > 0; --i) {
-        const Path source = rotation_filename(numbered_name(baseFilename(), i));
-        const Path dest = rotation_filename(numbered_name(baseFilename(), i + 1));
-        if (fs::exists(source)) {
-            if (fs::exists(dest)) fs::remove(dest);
-            fs::rename(source, dest);
+    // One listing, then one step per existing backup, the highest first, so that no rename
+    // meets a backup that is still to move: the cost does not depend on the count.
+    const auto backups = existing_backups();
+    const auto count = static_cast<std::uint64_t>(backup_count_);
+    for (auto it = backups.rbegin(); it != backups.rend(); ++it) {
+        const auto& [number, path] = *it;
+        if (number >= count) {
+            fs::remove(path);
+        } else {
+            fs::rename(path, rotation_filename(numbered_name(baseFilename(), static_cast<int>(number) + 1)));
         }
     }
-    const Path dest = rotation_filename(numbered_name(baseFilename(), 1));
-    if (fs::exists(dest)) fs::remove(dest);
-    rotate(baseFilename(), dest);
+    rotate(baseFilename(), rotation_filename(numbered_name(baseFilename(), 1)));
 }
 
 void RotatingFileHandler::do_rollover() {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logging/handler.hpp"
 
@@ -106,8 +108,15 @@ protected:
                         std::optional<std::string> encoding, bool delay);
     bool should_rollover(LogRecord& record) override;
     void do_rollover() override;
-    /// Shifts F.i to F.(i+1) from the top down and moves the file to F.1 (names by `rotation_filename`).
+    /// Moves each existing backup F.i up to F.(i+1), the highest first, removes those numbered
+    /// `backupCount` or above, and moves the file to F.1 (names by `rotation_filename`). Lists
+    /// the directory once: the cost follows the files there, not the count.
     void shift_backups();
+    /// The backups in the file's directory, by number (one too large for any count as the
+    /// largest number). Backups are the names `rotation_filename` gives numbered names, which
+    /// it must form by appending to them; throws std::filesystem::filesystem_error when the
+    /// directory cannot be listed.
+    std::vector<std::pair<std::uint64_t, Path>> existing_backups() const;
 
 private:
     std::int64_t max_bytes_;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
@@ -52,6 +57,57 @@ TEST_F(FileHandlerTest, RotatesBySizeAndKeepsBackupCountFiles) {
     EXPECT_EQ(read_file(dir / "r.log.1"), "record 4 ....\n");
     EXPECT_EQ(read_file(dir / "r.log.2"), "record 3 ....\n");
     EXPECT_FALSE(fs::exists(dir / "r.log.3"));
+}
+
+// A rollover lists the directory once and moves only the backups that exist, whatever the
+// count: a count of 2147483647 once meant looking up every number below it.
+TEST_F(FileHandlerTest, RolloverMovesTheBackupsThatExistAndDropsThoseAtOrAboveTheCount) {
+    struct Case {
+        const char* why;
+        int count;
+        std::vector<int> existing;
+        std::vector<std::pair<int, int>> after;  // backup number, and the number it had before (0: the file)
+    };
+    const Case cases[] = {
+        {"the largest count costs no more than a small one",
+         std::numeric_limits<int>::max(),
+         {1, 2, 5},
+         {{1, 0}, {2, 1}, {3, 2}, {6, 5}}},
+        {"the backup at the count drops out", 3, {1, 2, 3}, {{1, 0}, {2, 1}, {3, 2}}},
+        {"so do those above it (a count lowered since they were made)", 2, {1, 4, 7}, {{1, 0}, {2, 1}}},
+        {"a gap in the numbers stays a gap", 10, {2, 3}, {{1, 0}, {3, 2}, {4, 3}}},
+        {"a count of one keeps only the newest", 1, {1, 2}, {{1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const test_support::TempDir temp;
+        const fs::path f = temp.path() / "r.log";
+        std::ofstream(f) << "file\n";
+        for (const int n : c.existing) std::ofstream(numbered_name(f, n)) << "backup " << n << "\n";
+        // Names of the same family that no rollover makes are left alone.
+        for (const char* other : {"r.log.01", "r.log.x", "r.log.3.old", "r.log."})
+            std::ofstream(temp.path() / other) << other;
+        {
+            auto h = std::make_shared<RotatingFileHandler>(f, "a", 10, c.count);
+            Logger& l = get_logger("fh.backups");
+            l.addHandler(h);
+            l.warning("next");  // 5 bytes after 5: a rollover first
+            l.removeHandler(h);
+        }
+        EXPECT_EQ(read_file(f), "next\n");
+        std::vector<std::string> expected{"r.log", "r.log.", "r.log.01", "r.log.3.old", "r.log.x"};
+        for (const auto& [number, before] : c.after) {
+            expected.push_back("r.log." + std::to_string(number));
+            EXPECT_EQ(read_file(numbered_name(f, number)),
+                      before == 0 ? "file\n" : "backup " + std::to_string(before) + "\n")
+                << number;
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
 TEST_F(FileHandlerTest, FullDiskIsReportedOnceAndNeverThrows) {
