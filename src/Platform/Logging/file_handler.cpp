@@ -28,11 +28,11 @@ const char* stdio_mode(std::string_view mode) {
 }  // namespace
 
 FileLogStream::FileLogStream(const Path& path, std::string_view mode) : path_(path) {
-    file_ = os::open_file(path, stdio_mode(mode));
-    if (file_ == nullptr) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot open log file " + quote_text(os::path_to_utf8(path)));
-    }
+    // Only a regular file, opened without waiting: a FIFO or a device in the log file's place
+    // would block the program or swallow its records.
+    std::error_code error;
+    file_ = os::open_regular_file(path, stdio_mode(mode), error);
+    if (file_ == nullptr) throw std::system_error(error, "cannot open log file " + quote_text(os::path_to_utf8(path)));
     std::setvbuf(file_, nullptr, _IONBF, 0);
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
@@ -82,13 +82,15 @@ void check_encoding(const std::optional<std::string>& encoding) {
 
 FileHandler::FileHandler(const Path& filename, std::string mode, std::optional<std::string> encoding, bool delay)
     : FileHandler(DeferOpen{}, filename, std::move(mode), std::move(encoding), delay) {
-    if (!delay_) open();
+    if (!delay_) open_or_report();
 }
 
 FileHandler::FileHandler(DeferOpen, const Path& filename, std::string mode, std::optional<std::string> encoding,
                          bool delay)
     : StreamHandler(std::shared_ptr<LogStream>()),
-      base_filename_(fs::absolute(filename)),
+      // An empty name would become the current directory.
+      base_filename_(filename.empty() ? throw std::invalid_argument("the log file name is empty")
+                                      : fs::absolute(filename)),
       mode_(std::move(mode)),
       encoding_(std::move(encoding)),
       delay_(delay) {
@@ -105,6 +107,18 @@ bool FileHandler::is_open() const {
 void FileHandler::open() {
     const std::lock_guard guard(lock());
     if (!stream_) stream_ = open_stream();
+}
+
+void FileHandler::open_or_report() {
+    try {
+        open();
+    } catch (...) {
+        handle_error(nullptr, std::current_exception(), false);
+    }
+}
+
+std::string FileHandler::target_description() const {
+    return "log file " + quote_text(os::path_to_utf8(base_filename_));
 }
 
 std::uint64_t FileHandler::stream_size() const {
@@ -137,6 +151,8 @@ void BaseRotatingHandler::rotate(const Path& source, const Path& dest) {
 }
 
 void BaseRotatingHandler::emit(LogRecord& record) {
+    // The file is opened first: what cannot be opened (no regular file, say) is never rotated.
+    if (!is_open()) open();
     if (should_rollover(record)) do_rollover();
     FileHandler::emit(record);
 }
@@ -144,7 +160,7 @@ void BaseRotatingHandler::emit(LogRecord& record) {
 RotatingFileHandler::RotatingFileHandler(const Path& filename, std::string mode, std::int64_t maxBytes, int backupCount,
                                          std::optional<std::string> encoding, bool delay)
     : RotatingFileHandler(DeferOpen{}, filename, std::move(mode), maxBytes, backupCount, std::move(encoding), delay) {
-    if (!this->delay()) open();
+    if (!this->delay()) open_or_report();
 }
 
 RotatingFileHandler::RotatingFileHandler(DeferOpen, const Path& filename, std::string mode, std::int64_t maxBytes,
@@ -155,11 +171,7 @@ RotatingFileHandler::RotatingFileHandler(DeferOpen, const Path& filename, std::s
       backup_count_(backupCount) {}
 
 bool RotatingFileHandler::should_rollover(LogRecord& record) {
-    if (!is_open()) open();
     if (max_bytes_ <= 0) return false;
-    // Devices and pipes ("/dev/null") are never rotated.
-    std::error_code ec;
-    if (fs::exists(baseFilename(), ec) && !fs::is_regular_file(baseFilename(), ec)) return false;
     const std::string text = format(record) + "\n";
     return stream_size() + platform::text::count_code_points(text) >= static_cast<std::uint64_t>(max_bytes_);
 }

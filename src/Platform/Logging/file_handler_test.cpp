@@ -110,21 +110,27 @@ TEST_F(FileHandlerTest, RolloverMovesTheBackupsThatExistAndDropsThoseAtOrAboveTh
     }
 }
 
-TEST_F(FileHandlerTest, FullDiskIsReportedOnceAndNeverThrows) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    auto h = std::make_shared<FileHandler>("/dev/full");
-    Logger& l = get_logger("fh.full");
-    l.addHandler(h);
+// A file that cannot be opened fails the handler, never the code that makes it or logs: one
+// line with the system's reason, the records counted, and the count told at shutdown.
+TEST_F(FileHandlerTest, AFileThatCannotBeOpenedIsReportedOnceAndItsLostRecordsCounted) {
+    const fs::path f = dir / "missing-dir" / "x.log";
+    const std::string named = "log file '" + f.string() + "'";
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(l.warning("lost"));
-    EXPECT_NO_THROW(l.warning("lost too"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
-    EXPECT_EQ(err.find("--- Logging error ---", 1), std::string::npos);
-}
-
-TEST_F(FileHandlerTest, UnwritableFileFailsAtConstruction) {
-    EXPECT_THROW(FileHandler(dir / "missing-dir" / "x.log"), std::system_error);
+    auto h = std::make_shared<RotatingFileHandler>(f, "a", 100, 3);
+    h->set_name("file");
+    Logger& l = get_logger("fh.unopened");
+    l.addHandler(h);
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(l.warning("lost %d", i));
+    shutdown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logging error: cannot open " + named +
+                                                          ": No such file or directory\n"
+                                                          "Logging error: 3 records could not be written to " +
+                                                          named + " (handler 'file')\n");
+    // The directory made, the same handler writes again.
+    fs::create_directory(dir / "missing-dir");
+    l.warning("written");
+    EXPECT_EQ(read_file(f), "written\n");
+    EXPECT_THROW(FileHandler(""), std::invalid_argument);
 }
 
 TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewest) {
