@@ -78,10 +78,13 @@ std::string logging_level_by_cli_options(bool debug, bool quiet, bool verbose);
 ///    or, when there is none or it is no regular file, takes the built-in default, whose
 ///    console shows bare messages unless the level is DEBUG; lays it over "version: 1" and
 ///    "disable_existing_loggers: false", every value keeping its source;
-/// 6.-7. fills the substitution variables into every value whose key is "filename" (an unknown
-///    one throws config::SubstitutionKeyError, which is no user error);
+/// 6.-7. fills the substitution variables into every value whose key is "filename";
 /// 8. logs the result at DEBUG (`log_config`); 9. applies it with `dictConfig`, which replaces
 ///    the root logger's handlers. Any failure before the last step changes nothing.
+/// A placeholder that cannot be filled (an unknown variable, a malformed one) and a
+/// configuration the facility cannot apply throw platform::logging::ConfigError, which is no
+/// user error: "Cannot apply logging configuration file '<file>': <key path> (line L, column
+/// C): <reason>", with the key path at fault (`key_path()`) and the original error nested.
 /// The first level and log file name stored in the process stay for every later call.
 void configure_logging(const ConfigureLoggingArgs& args = {});
 

@@ -233,6 +233,52 @@ TEST_F(ConfigureLoggingTest, FailuresChangeNothing) {
     EXPECT_EQ(pl::root_logger().handlers()[0], recorder);
 }
 
+// A configuration the facility cannot apply stays an unexpected error (no user error), but its
+// first line names the file, the key path as written, its line and column, and the reason.
+TEST_F(ConfigureLoggingTest, AConfigurationThatCannotBeAppliedNamesItsFileAndKeyPath) {
+    struct Case {
+        const char* why;
+        const char* handler;  // the lines of handler "h"
+        const char* at;       // key path and place
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an unknown handler class", "    class: NoSuchHandler\n", "handlers.h.class (line 5, column 12)",
+         "unknown handler class 'NoSuchHandler'"},
+        {"a filter factory as a handler", "    (): ext://Core.Logging.StripAnsiFilter\n",
+         "handlers.h.() (line 5, column 9)", "unknown handler class 'Core.Logging.StripAnsiFilter'"},
+        {"interval 0", "    (): ext://Core.Logging.TimedRotatingFileHandler\n    filename: t.log\n    interval: 0\n",
+         "handlers.h.interval (line 7, column 15)",
+         "Core.Logging.TimedRotatingFileHandler: argument 'interval' must be a whole number from 1 to 2147483647, "
+         "not 0"},
+        {"an empty file name", "    (): ext://Core.Logging.RotatingBz2FileHandler\n    filename: ''\n",
+         "handlers.h.filename (line 6, column 15)",
+         "Core.Logging.RotatingBz2FileHandler: argument 'filename' is an empty file name"},
+        {"a malformed placeholder",
+         "    (): ext://Core.Logging.RotatingBz2FileHandler\n    filename: ${EXE_DIR/x.log\n",
+         "handlers.h.filename (line 6, column 15)",
+         "invalid placeholder at line 1, column 1: '$' must be followed by '$', a name or '{name}'"},
+        {"version 2", nullptr, "version (line 1, column 10)", "Unsupported version: 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string text = c.handler == nullptr ? "version: 2\nroot: {level: INFO}\n"
+                                                      : std::string(
+                                                            "version: 1\nroot: {level: INFO, handlers: [h]}\n"
+                                                            "handlers:\n  h:\n") +
+                                                            c.handler;
+        const fs::path config = write_config("bad.yaml", text);
+        try {
+            configure_logging({.logging_config_file = config, .app_name = "app"});
+            ADD_FAILURE() << "applied";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(dynamic_cast<const core::UserError*>(&e), nullptr) << "not the user's error: " << e.what();
+            EXPECT_EQ(std::string(e.what()), "Cannot apply logging configuration file '" +
+                                                 filetools::native_text(config) + "': " + c.at + ": " + c.reason);
+        }
+    }
+}
+
 TEST(LogConfig, ConfidentialValuesAreMaskedAndEveryLineIndented) {
     config::ConfigDict config = config::set_config_source(
         Value(platform::Mapping{
