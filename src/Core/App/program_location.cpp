@@ -70,13 +70,9 @@ std::string default_app_name() {
         if (state().app_name) return *state().app_name;
     }
     std::string name = app_name_of(exe_filename());
-    {
-        const std::lock_guard lock(state().mutex);
-        if (state().app_name) return *state().app_name;
-        state().app_name = name;
-    }
-    logger().debug("Application name taken from main executable name: %s", name);
-    return name;
+    const std::lock_guard lock(state().mutex);
+    if (!state().app_name) state().app_name = name;
+    return *state().app_name;
 }
 
 namespace detail {

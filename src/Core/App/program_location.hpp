@@ -21,7 +21,9 @@ std::filesystem::path exe_filename();
 
 /// The application name: the file name of `exe_filename()` without its last extension
 /// («C:\x\kelomanager.exe» gives «kelomanager», «a.b.exe» gives «a.b»). Computed on the first
-/// call and kept; the first call logs "Application name taken from main executable name: %s".
+/// call and kept. It logs nothing: a caller may ask for it where a name given by the program
+/// wins (the configuration search order does), so the code that takes it as the name in use
+/// logs "Application name taken from main executable name: %s" (configure_logging).
 std::string default_app_name();
 
 /// The application name of the executable `exe`: its file name without the last extension.

@@ -49,8 +49,7 @@ fs::path with_app_part(fs::path dir, const std::optional<std::string>& author, c
 fs::path compute_log_file(const ConfigureLoggingArgs& args, const std::string& app_name) {
     if (args.get_log_file) {
         if (logger().isEnabledFor(DEBUG)) {
-            logger().debug("Computing log file with custom function %s",
-                           Value(core::inspect::src_info(args.get_log_file.where())));
+            logger().debug("Computing log file with custom function %s", Value(args.get_log_file.describe()));
         }
         const auto computed = args.get_log_file(app_name, args.app_author, args.app_version);
         logger().debug("Computed log file: %s", optional_path_value(computed));
@@ -68,7 +67,7 @@ std::optional<fs::path> choose_config_file(const ConfigureLoggingArgs& args, con
     if (!file && args.get_logging_cfg) {
         if (logger().isEnabledFor(DEBUG)) {
             logger().debug("Computing logging configuration file with custom function %s",
-                           Value(core::inspect::src_info(args.get_logging_cfg.where())));
+                           Value(args.get_logging_cfg.describe()));
         }
         file = args.get_logging_cfg(app_name, args.app_author, args.app_version);
         logger().debug("Computed config file: %s", optional_path_value(file));
@@ -171,6 +170,13 @@ std::string cannot_apply(const std::optional<fs::path>& file, const config::Conf
 
 }  // namespace
 
+std::string AppPathFunction::describe() const {
+    if (function_ != nullptr) {
+        if (const auto info = core::inspect::function_src_info(function_)) return core::inspect::src_info(*info);
+    }
+    return core::inspect::src_info(where_);
+}
+
 std::string logging_level_by_cli_options(bool debug, bool quiet, bool verbose) {
     logger().debug("Computing logging level by options: debug=%s, quiet=%s and verbose=%s", debug, quiet, verbose);
     std::string level = "CRITICAL";
@@ -224,7 +230,13 @@ void configure_logging(const ConfigureLoggingArgs& args) {
                    Value(level));
     set_logging_level(level);
 
-    const std::string app_name = args.app_name ? *args.app_name : core::app::default_app_name();
+    // Logged where the name is taken, so that the log says where the name in use came from.
+    const std::string app_name = [&args] {
+        if (args.app_name) return *args.app_name;
+        std::string name = core::app::default_app_name();
+        logger().debug("Application name taken from main executable name: %s", Value(name));
+        return name;
+    }();
 
     const fs::path log_file = args.log_file ? *args.log_file : compute_log_file(args, app_name);
     logger().debug("Setting global logging file name to %s. Logging config can use it by ${CLI_LOG_FILENAME}",

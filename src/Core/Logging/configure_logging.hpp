@@ -11,13 +11,15 @@
 #include <type_traits>
 
 #include "Core/Config/config_dict.hpp"
+#include "Core/Inspect/src_info.hpp"
 #include "Core/Logging/callable_msg_logger_adapter.hpp"
 
 namespace core::logging {
 
 /// A program-supplied function that computes a path from the application's name, author and
-/// version (nothing: use the default), together with the place where the program handed it
-/// over, which the debug log names.
+/// version (nothing: use the default), with what the debug log names it by: a plain function
+/// by its own name and definition, anything else (a lambda) by the place where the program
+/// handed it over.
 class AppPathFunction {
 public:
     using Fn = std::function<std::optional<std::filesystem::path>(const std::optional<std::string>& app_name,
@@ -29,7 +31,13 @@ public:
         requires(!std::same_as<std::remove_cvref_t<F>, AppPathFunction> && std::constructible_from<Fn, F>)
     // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): a function, never an AppPathFunction
     AppPathFunction(F&& fn, std::source_location where = std::source_location::current())
-        : fn_(std::forward<F>(fn)), where_(where) {}
+        : fn_(std::forward<F>(fn)), where_(where) {
+        using Plain = std::decay_t<F>;
+        if constexpr (std::is_pointer_v<Plain> && std::is_function_v<std::remove_pointer_t<Plain>>) {
+            // Any function pointer converts to another and back; only its address is read.
+            function_ = reinterpret_cast<core::inspect::AnyFunction>(static_cast<Plain>(fn));  // NOLINT
+        }
+    }
 
     explicit operator bool() const { return static_cast<bool>(fn_); }
     std::optional<std::filesystem::path> operator()(const std::optional<std::string>& app_name,
@@ -39,10 +47,15 @@ public:
     }
     /// Where the function was given to the framework.
     const std::source_location& where() const { return where_; }
+    /// The text the debug log names the function by (`core::inspect::src_info`): a plain
+    /// function's own name with the file and line of its definition where the debug
+    /// information has them, otherwise the function that handed it over and that place.
+    std::string describe() const;
 
 private:
     Fn fn_;
     std::source_location where_;
+    core::inspect::AnyFunction function_ = nullptr;
 };
 
 /// What `configure_logging` is given; everything is absent or false by default.
