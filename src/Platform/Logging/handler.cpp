@@ -84,7 +84,7 @@ void Handler::handle_error(const LogRecord* record, const std::exception_ptr& er
             if (!decision.report) return;
             report = handler_error_report(name_, record, describe_exception(error), decision.unreported);
         } else {
-            // One line, once: a handler that cannot write fails again with every record.
+            // One line a kind: a handler that cannot write fails again with every record.
             if (!new_kind) return;
             report = handler_error_line(name_, error) + "\n";
         }
