@@ -18,6 +18,7 @@
 #include "e2e_support.hpp"
 #include "kelomanager/destination_lock.hpp"
 #include "manager_copy.hpp"
+#include "support/unprivileged.hpp"
 
 namespace {
 
@@ -125,12 +126,45 @@ TEST(LoggingOptions, ConfigurationThatCannotBeUsedStopsTheRunBeforeTheCommand) {
          1,
          {"while reading logging configuration file duplicate.yaml", "while parsing configuration YAML",
           "while parsing YAML", "duplicate key 'level' at line 3, column 3 (first at line 2, column 3)"}},
-        // A variable that does not exist is a fault of the configuration's author: the run ends
-        // abnormally, naming it.
+        // A variable that does not exist, or a configuration the logging facility cannot apply,
+        // is a fault of the configuration's author: the run ends abnormally, its first line
+        // naming the file, the key and the reason.
         {"unknown.yaml",
          "handlers:\n  file: {class: logging.FileHandler, filename: '${NOPE}/run.log'}\n",
          3,
-         {"no substitution for 'NOPE'"}},
+         {"Cannot apply logging configuration file 'unknown.yaml': handlers.file.filename (line 2, column 48): "
+          "no substitution for 'NOPE'"}},
+        {"class.yaml",
+         "handlers:\n  h:\n    class: NoSuchHandler\n",
+         3,
+         {"Cannot apply logging configuration file 'class.yaml': handlers.h.class (line 3, column 12): "
+          "unknown handler class 'NoSuchHandler'"}},
+        {"filter.yaml",
+         "handlers:\n  h: {(): ext://Core.Logging.StripAnsiFilter}\n",
+         3,
+         {"Cannot apply logging configuration file 'filter.yaml': handlers.h.() (line 2, column 11): "
+          "unknown handler class 'Core.Logging.StripAnsiFilter'"}},
+        {"version.yaml",
+         "version: 2\n",
+         3,
+         {"Cannot apply logging configuration file 'version.yaml': version (line 1, column 10): "
+          "Unsupported version: 2"}},
+        {"interval.yaml",
+         "handlers:\n  h: {(): ext://Core.Logging.TimedRotatingFileHandler, filename: t.log, interval: 0}\n",
+         3,
+         {"Cannot apply logging configuration file 'interval.yaml': handlers.h.interval (line 2, column 83): "
+          "Core.Logging.TimedRotatingFileHandler: argument 'interval' must be a whole number from 1 to 2147483647, "
+          "not 0"}},
+        {"empty.yaml",
+         "handlers:\n  h: {(): ext://Core.Logging.RotatingBz2FileHandler, filename: ''}\n",
+         3,
+         {"Cannot apply logging configuration file 'empty.yaml': handlers.h.filename (line 2, column 64): "
+          "Core.Logging.RotatingBz2FileHandler: argument 'filename' is an empty file name"}},
+        {"placeholder.yaml",
+         "handlers:\n  h: {(): ext://Core.Logging.RotatingBz2FileHandler, filename: '${EXE_DIR/x.log'}\n",
+         3,
+         {"Cannot apply logging configuration file 'placeholder.yaml': handlers.h.filename (line 2, column 64): "
+          "invalid placeholder at line 1, column 1: '$' must be followed by '$', a name or '{name}'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +173,11 @@ TEST(LoggingOptions, ConfigurationThatCannotBeUsedStopsTheRunBeforeTheCommand) {
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         EXPECT_THAT(r.out, Not(HasSubstr("Doing nothing")));
         if (c.status != 1) {
-            // The report of an unexpected end, on standard error.
-            EXPECT_THAT(r.err, HasSubstr(c.shown.front()));
+            // The report of an unexpected end on standard error, its first line the message.
+            const auto lines = plain_lines(r.err);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), c.shown.front());
+            EXPECT_THAT(r.err, HasSubstr("Unexpected error: platform::logging::ConfigError: " + c.shown.front()));
             continue;
         }
         const auto lines = plain_lines(r.out);
@@ -208,6 +245,30 @@ TEST_F(ShippedLoggingConfig, HandledErrorIsShownOnceAndLogged) {
     ASSERT_EQ(lines.size(), 1U) << r.out;
     const std::string log = read_text(manager_.log_file());
     EXPECT_THAT(log, HasSubstr(" kelomanager.exception:ERROR: " + lines[0]));
+}
+
+// A manager that an administrator installed, run by a user who may not write beside it: the run
+// goes on as ever, and its log costs one line naming the directory and the reason, and one at
+// the end that counts the records lost.
+TEST_F(ShippedLoggingConfig, AnUnwritableLogDirectoryCostsOneLineAndNotTheRun) {
+    KELO_RUN_UNPRIVILEGED();
+    fs::permissions(manager_.dir(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(manager_.dir() / "probe")) {
+        fs::permissions(manager_.dir(), fs::perms::owner_all);
+        GTEST_SKIP() << "a read-only directory takes new files here (Windows)";
+    }
+    const auto r = manager_.run({"extract", "D"});
+    fs::permissions(manager_.dir(), fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(plain_lines(r.out), Contains("    Binaries extracted successfully."));
+    const std::string log = e2e::utf8(manager_.log_file());
+    const auto lines = plain_lines(r.err);
+    ASSERT_EQ(lines.size(), 2U) << r.err;
+    EXPECT_EQ(lines[0], "Logging error: cannot create directory '" + e2e::utf8(manager_.dir() / "logs") +
+                            "' for log file '" + log + "': Permission denied (handler 'file')");
+    // How many records a run writes is its own business: the count is a number.
+    EXPECT_EQ(std::regex_replace(lines[1], std::regex("^Logging error: [0-9]+ records "), "Logging error: N records "),
+              "Logging error: N records could not be written to log file '" + log + "' (handler 'file')");
 }
 
 TEST_F(ShippedLoggingConfig, FailedMemberIsInTheLogWithItsReasonAndOnTheConsoleOnlyInTheList) {

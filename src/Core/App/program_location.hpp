@@ -21,7 +21,8 @@ std::filesystem::path exe_filename();
 
 /// The application name: the file name of `exe_filename()` without its last extension
 /// («C:\x\kelomanager.exe» gives «kelomanager», «a.b.exe» gives «a.b»). Computed on the first
-/// call and kept; the first call logs "Application name taken from main executable name: %s".
+/// call and kept; the first call logs "Application name taken from main executable name: %s",
+/// so callers ask for it only where no name was given.
 std::string default_app_name();
 
 /// The application name of the executable `exe`: its file name without the last extension.

@@ -62,7 +62,9 @@ CommandDef configure_logging_decorator(CommandDef f, const LoggingSettings& sett
         rest.erase("logging_config");
         auto& log = platform::logging::get_logger("Core.CmdLine.configure_logging");
         log.debug("Logging config file from CLI args: %s", logging_config);
-        if (!*app_name) {
+        if (settings.app_name) {
+            log.debug("Application name given by the program: %s", platform::Value(*settings.app_name));
+        } else if (!*app_name) {
             *app_name = ctx.find_root().info_name();
             log.debug("Application from prog_name: %s", platform::Value(**app_name));
         }

@@ -10,6 +10,8 @@
 #include "Core/CmdLine/path_types.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
 #include "Platform/Cli/errors.hpp"
+#include "Platform/Logging/handler_error_report.hpp"
+#include "Platform/Logging/logger.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::cmdline {
@@ -263,8 +265,11 @@ TEST(ModeOptions, FlagsReachDebugCtx) {
         EXPECT_EQ(debug_ctx().debug(), c.debug) << c.args.front();
         EXPECT_EQ(debug_ctx().verbose(), c.verbose) << c.args.front();
         EXPECT_EQ(debug_ctx().quiet(), c.quiet) << c.args.front();
+        // Debug mode has log handlers report their failures in full.
+        EXPECT_EQ(platform::logging::full_error_reports(), c.debug) << c.args.front();
     }
     reset_debug_ctx_for_tests();
+    platform::logging::reset_logging();
 }
 
 TEST(ModeOptions, DebugIsAttachedOnce) {

@@ -61,7 +61,8 @@ fs::path current_dir() {
 SearchOrder default_config_file_search_order(const std::string& name, const std::optional<std::string>& app_name,
                                              const std::optional<std::string>& app_author,
                                              const std::optional<std::string>& app_version) {
-    const std::string app = app_name.value_or(core::app::default_app_name());
+    // Not value_or: the program's own name is asked for (and logged as taken) only when none is given.
+    const std::string app = app_name ? *app_name : core::app::default_app_name();
     const std::string author = app_author.value_or("");
     const fs::path home = platform::dirs::home_dir();
     return SearchOrder{

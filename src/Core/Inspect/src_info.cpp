@@ -1,6 +1,9 @@
 #include "Core/Inspect/src_info.hpp"
 
 #include <string_view>
+#include <utility>
+
+#include <boost/stacktrace/frame.hpp>
 
 #include "Platform/Logging/log_record.hpp"
 
@@ -25,5 +28,18 @@ SrcInfo src_info_of(const std::source_location& where) {
 }
 
 std::string src_info(std::source_location where) { return src_info(src_info_of(where)); }
+
+std::optional<SrcInfo> function_src_info(AnyFunction function) {
+    const boost::stacktrace::frame frame(function);
+    const std::string name = frame.name();
+    if (name.empty()) return std::nullopt;
+    SrcInfo info;
+    info.func_name = platform::logging::bare_function_name(name);
+    if (std::string file = frame.source_file(); !file.empty()) {
+        info.filename = std::move(file);
+        if (const std::size_t line = frame.source_line(); line > 0) info.line_no = static_cast<int>(line);
+    }
+    return info;
+}
 
 }  // namespace core::inspect

@@ -25,4 +25,12 @@ std::string src_info(std::source_location where = std::source_location::current(
 /// The record behind `src_info(where)`.
 SrcInfo src_info_of(const std::source_location& where);
 
+/// Any plain function, as `function_src_info` takes it (a cast to this type keeps the address).
+using AnyFunction = void (*)();
+
+/// The plain function at `function`: its name and the file and line where it is defined, as
+/// the debug information gives them (Boost.Stacktrace's frame of the address). Nothing when
+/// there is no name to read (no debug information; Windows builds show addresses only).
+std::optional<SrcInfo> function_src_info(AnyFunction function);
+
 }  // namespace core::inspect

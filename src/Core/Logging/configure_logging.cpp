@@ -7,6 +7,8 @@
 #include "Core/Config/config_files.hpp"
 #include "Core/Config/config_format.hpp"
 #include "Core/Config/config_operations.hpp"
+#include "Core/Config/config_path.hpp"
+#include "Core/Config/config_source.hpp"
 #include "Core/Config/search_order.hpp"
 #include "Core/FileTools/path_text.hpp"
 #include "Core/Inspect/src_info.hpp"
@@ -47,8 +49,7 @@ fs::path with_app_part(fs::path dir, const std::optional<std::string>& author, c
 fs::path compute_log_file(const ConfigureLoggingArgs& args, const std::string& app_name) {
     if (args.get_log_file) {
         if (logger().isEnabledFor(DEBUG)) {
-            logger().debug("Computing log file with custom function %s",
-                           Value(core::inspect::src_info(args.get_log_file.where())));
+            logger().debug("Computing log file with custom function %s", Value(args.get_log_file.describe()));
         }
         const auto computed = args.get_log_file(app_name, args.app_author, args.app_version);
         logger().debug("Computed log file: %s", optional_path_value(computed));
@@ -75,7 +76,7 @@ ChosenConfigFile choose_config_file(const ConfigureLoggingArgs& args, const std:
     if (!file && args.get_logging_cfg) {
         if (logger().isEnabledFor(DEBUG)) {
             logger().debug("Computing logging configuration file with custom function %s",
-                           Value(core::inspect::src_info(args.get_logging_cfg.where())));
+                           Value(args.get_logging_cfg.describe()));
         }
         file = args.get_logging_cfg(app_name, args.app_author, args.app_version);
         logger().debug("Computed config file: %s", optional_path_value(file));
@@ -129,11 +130,65 @@ void log_substitutions(const Mapping& substitutions) {
     logger().debug("Available substitutions:\n%s", Value(lines));
 }
 
-bool is_filename_value(const core::CfgPath& path, const Value&) {
+bool is_filename_value(const core::CfgPath& path) {
     return !path.empty() && path.back().is_text() && path.back().as_text() == "filename";
 }
 
+// "line 7, column 12" of a source's location ":7:12"; empty without one.
+std::string line_and_column(const std::string& location) {
+    const auto colon = location.find(':', 1);
+    if (!location.starts_with(':') || colon == std::string::npos) return {};
+    return "line " + location.substr(1, colon - 1) + ", column " + location.substr(colon + 1);
+}
+
+// The first line of a configuration the facility cannot apply: the file (or the built-in
+// configuration), the key path at fault with its line and column, and the reason, which is
+// the innermost error's message.
+std::string cannot_apply(const std::optional<fs::path>& file, const config::ConfigDict& config,
+                         const core::CfgPath& key_path, const std::exception_ptr& error) {
+    std::string reason;
+    for (std::exception_ptr current = error; current;) {
+        std::exception_ptr next;
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            reason = e.what();
+            try {
+                std::rethrow_if_nested(e);
+            } catch (...) {
+                next = std::current_exception();
+            }
+        } catch (...) {
+            reason = "unknown error";
+        }
+        current = next;
+    }
+    std::string text =
+        file ? "Cannot apply logging configuration file " + platform::quote_text(core::filetools::native_text(*file))
+             : std::string("Cannot apply the built-in logging configuration");
+    if (!key_path.empty()) {
+        text += ": " + config::format_path(key_path);
+        std::string place;
+        if (const config::SourcePtr* source = config.source().find(key_path); source != nullptr && *source) {
+            if (const auto* in_file = dynamic_cast<const config::FileConfigSource*>(source->get())) {
+                place = line_and_column(in_file->location().value_or(""));
+            } else {
+                place = (*source)->str();  // "by default", "computed from ..."
+            }
+        }
+        if (!place.empty()) text += " (" + place + ")";
+    }
+    return text + ": " + reason;
+}
+
 }  // namespace
+
+std::string AppPathFunction::describe() const {
+    if (function_ != nullptr) {
+        if (const auto info = core::inspect::function_src_info(function_)) return core::inspect::src_info(*info);
+    }
+    return core::inspect::src_info(where_);
+}
 
 std::string logging_level_by_cli_options(bool debug, bool quiet, bool verbose) {
     logger().debug("Computing logging level by options: debug=%s, quiet=%s and verbose=%s", debug, quiet, verbose);
@@ -188,6 +243,7 @@ void configure_logging(const ConfigureLoggingArgs& args) {
                    Value(level));
     set_logging_level(level);
 
+    // Asked only when no name is given: its first call logs that the name comes from the program's file.
     const std::string app_name = args.app_name ? *args.app_name : core::app::default_app_name();
 
     const fs::path log_file = args.log_file ? *args.log_file : compute_log_file(args, app_name);
@@ -195,15 +251,37 @@ void configure_logging(const ConfigureLoggingArgs& args) {
                    path_value(log_file));
     set_log_filename(log_file);
 
-    const config::ConfigDict chosen = read_or_default(choose_config_file(args, app_name), level);
+    const ChosenConfigFile chosen_file = choose_config_file(args, app_name);
+    const std::optional<fs::path>& file = chosen_file.file;
+    const config::ConfigDict chosen = read_or_default(chosen_file, level);
     const config::ConfigDict merged = config::merge_configs(top_level_defaults(), chosen);
 
     const Mapping substitutions = _get_substitutions(app_name, args.app_author, args.app_version);
     log_substitutions(substitutions);
-    const config::ConfigDict resolved = config::resolve_config_values(merged, substitutions, is_filename_value);
+    // Values are filled one at a time, so a failing one is the last the predicate accepted.
+    core::CfgPath filling;
+    const auto fill_filenames = [&filling](const core::CfgPath& path, const Value&) {
+        if (!is_filename_value(path)) return false;
+        filling = path;
+        return true;
+    };
+    const config::ConfigDict resolved = [&] {
+        try {
+            return config::resolve_config_values(merged, substitutions, fill_filenames);
+        } catch (...) {
+            std::throw_with_nested(
+                platform::logging::ConfigError(cannot_apply(file, merged, filling, std::current_exception()), filling));
+        }
+    }();
 
     logger().debug([&resolved](const LogFn& log) { log_config(log, resolved); });
-    platform::logging::dictConfig(resolved.as_value());
+    try {
+        platform::logging::dictConfig(resolved.as_value());
+    } catch (const platform::logging::ConfigError& e) {
+        // Not the user's error (the run ends abnormally), but told where it is.
+        std::throw_with_nested(platform::logging::ConfigError(
+            cannot_apply(file, resolved, e.key_path(), std::current_exception()), e.key_path()));
+    }
 }
 
 }  // namespace core::logging

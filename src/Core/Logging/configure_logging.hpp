@@ -11,13 +11,15 @@
 #include <type_traits>
 
 #include "Core/Config/config_dict.hpp"
+#include "Core/Inspect/src_info.hpp"
 #include "Core/Logging/callable_msg_logger_adapter.hpp"
 
 namespace core::logging {
 
 /// A program-supplied function that computes a path from the application's name, author and
-/// version (nothing: use the default), together with the place where the program handed it
-/// over, which the debug log names.
+/// version (nothing: use the default), with what the debug log names it by: a plain function
+/// by its own name and definition, anything else (a lambda) by the place where the program
+/// handed it over.
 class AppPathFunction {
 public:
     using Fn = std::function<std::optional<std::filesystem::path>(const std::optional<std::string>& app_name,
@@ -29,7 +31,13 @@ public:
         requires(!std::same_as<std::remove_cvref_t<F>, AppPathFunction> && std::constructible_from<Fn, F>)
     // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): a function, never an AppPathFunction
     AppPathFunction(F&& fn, std::source_location where = std::source_location::current())
-        : fn_(std::forward<F>(fn)), where_(where) {}
+        : fn_(std::forward<F>(fn)), where_(where) {
+        using Plain = std::decay_t<F>;
+        if constexpr (std::is_pointer_v<Plain> && std::is_function_v<std::remove_pointer_t<Plain>>) {
+            // Any function pointer converts to another and back; only its address is read.
+            function_ = reinterpret_cast<core::inspect::AnyFunction>(static_cast<Plain>(fn));  // NOLINT
+        }
+    }
 
     explicit operator bool() const { return static_cast<bool>(fn_); }
     std::optional<std::filesystem::path> operator()(const std::optional<std::string>& app_name,
@@ -39,10 +47,15 @@ public:
     }
     /// Where the function was given to the framework.
     const std::source_location& where() const { return where_; }
+    /// The text the debug log names the function by (`core::inspect::src_info`): a plain
+    /// function's own name with the file and line of its definition where the debug
+    /// information has them, otherwise the function that handed it over and that place.
+    std::string describe() const;
 
 private:
     Fn fn_;
     std::source_location where_;
+    core::inspect::AnyFunction function_ = nullptr;
 };
 
 /// What `configure_logging` is given; everything is absent or false by default.
@@ -78,10 +91,13 @@ std::string logging_level_by_cli_options(bool debug, bool quiet, bool verbose);
 ///    or, when there is none or it is no regular file, takes the built-in default, whose
 ///    console shows bare messages unless the level is DEBUG; lays it over "version: 1" and
 ///    "disable_existing_loggers: false", every value keeping its source;
-/// 6.-7. fills the substitution variables into every value whose key is "filename" (an unknown
-///    one throws config::SubstitutionKeyError, which is no user error);
+/// 6.-7. fills the substitution variables into every value whose key is "filename";
 /// 8. logs the result at DEBUG (`log_config`); 9. applies it with `dictConfig`, which replaces
 ///    the root logger's handlers. Any failure before the last step changes nothing.
+/// A placeholder that cannot be filled (an unknown variable, a malformed one) and a
+/// configuration the facility cannot apply throw platform::logging::ConfigError, which is no
+/// user error: "Cannot apply logging configuration file '<file>': <key path> (line L, column
+/// C): <reason>", with the key path at fault (`key_path()`) and the original error nested.
 /// The first level and log file name stored in the process stay for every later call.
 void configure_logging(const ConfigureLoggingArgs& args = {});
 

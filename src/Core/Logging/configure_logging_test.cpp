@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "Core/App/confidential.hpp"
+#include "Core/App/program_location.hpp"
 #include "Core/Config/config_operations.hpp"
 #include "Core/Config/config_source.hpp"
 #include "Core/FileTools/path_text.hpp"
+#include "Core/Inspect/src_info.hpp"
 #include "Core/Logging/logging_globals.hpp"
 #include "Core/Logging/substitutions.hpp"
 #include "Core/errors.hpp"
@@ -202,6 +205,54 @@ TEST_F(ConfigureLoggingTest, ProgramsLocatorIsAskedOnlyWithoutAFileFromTheComman
     EXPECT_EQ(pl::root_logger().level(), pl::ERROR);
 }
 
+// The program's locator for the debug log's "custom function" line: a plain function, named
+// there by its own name and definition, not by the place that handed it over.
+// Its signature fits one line, which is the line its definition has in the debug information.
+using Part = std::optional<std::string>;
+constexpr int LOCATOR_LINE = __LINE__ + 1;
+std::optional<fs::path> locate_test_config(const Part&, const Part&, const Part&) { return std::nullopt; }
+
+TEST_F(ConfigureLoggingTest, DebugLogNamesAPlainLocatorByItsOwnNameAndDefinition) {
+    if (!core::inspect::function_src_info(reinterpret_cast<core::inspect::AnyFunction>(&locate_test_config))) {
+        GTEST_SKIP() << "no function names in this build's debug information (Windows builds show addresses)";
+    }
+    const auto recorder = record_debug();
+    configure_logging({.get_logging_cfg = locate_test_config, .get_log_file = locate_test_config, .app_name = "app"});
+    std::string shown;
+    for (const auto& m : recorder->messages) shown += m + "\n";
+    for (const char* what : {"log file", "logging configuration file"}) {
+        const std::regex named(std::string("Computing ") + what +
+                               R"( with custom function core::logging::\{anonymous\}::locate_test_config )"
+                               R"(\(.*configure_logging_test\.cpp:)" +
+                               std::to_string(LOCATOR_LINE) + R"(\)\n)");
+        EXPECT_TRUE(std::regex_search(shown, named)) << what << "\n" << shown;
+    }
+}
+
+// A name the program gives is the one in use: the log says so, and never that it was taken
+// from the executable's name (the configuration search asks for that name all the same).
+TEST_F(ConfigureLoggingTest, TheLogSaysWhereTheApplicationNameCameFrom) {
+    const char* const argv[] = {"/opt/tools/renamed-manager"};
+    struct Case {
+        std::optional<std::string> app_name;
+        bool taken_from_executable;
+    };
+    // Names no configuration file is found for: the search runs, and finds nothing.
+    const Case cases[] = {{"kelo-given-app-name", false}, {std::nullopt, true}};
+    for (const Case& c : cases) {
+        app::detail::reset_program_location();
+        app::set_program_arguments(1, argv);
+        const auto recorder = record_debug();
+        configure_logging({.app_name = c.app_name});
+        const auto& m = recorder->messages;
+        EXPECT_EQ(std::count(m.begin(), m.end(), "Application name taken from main executable name: renamed-manager"),
+                  c.taken_from_executable ? 1 : 0)
+            << c.app_name.value_or("(none)");
+        reset();
+    }
+    app::detail::reset_program_location();
+}
+
 // A configuration that cannot be used leaves the logging as it was.
 TEST_F(ConfigureLoggingTest, FailuresChangeNothing) {
     const auto recorder = std::make_shared<Recorder>();
@@ -231,6 +282,52 @@ TEST_F(ConfigureLoggingTest, FailuresChangeNothing) {
     }
     ASSERT_EQ(pl::root_logger().handlers().size(), 1U);
     EXPECT_EQ(pl::root_logger().handlers()[0], recorder);
+}
+
+// A configuration the facility cannot apply stays an unexpected error (no user error), but its
+// first line names the file, the key path as written, its line and column, and the reason.
+TEST_F(ConfigureLoggingTest, AConfigurationThatCannotBeAppliedNamesItsFileAndKeyPath) {
+    struct Case {
+        const char* why;
+        const char* handler;  // the lines of handler "h"
+        const char* at;       // key path and place
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an unknown handler class", "    class: NoSuchHandler\n", "handlers.h.class (line 5, column 12)",
+         "unknown handler class 'NoSuchHandler'"},
+        {"a filter factory as a handler", "    (): ext://Core.Logging.StripAnsiFilter\n",
+         "handlers.h.() (line 5, column 9)", "unknown handler class 'Core.Logging.StripAnsiFilter'"},
+        {"interval 0", "    (): ext://Core.Logging.TimedRotatingFileHandler\n    filename: t.log\n    interval: 0\n",
+         "handlers.h.interval (line 7, column 15)",
+         "Core.Logging.TimedRotatingFileHandler: argument 'interval' must be a whole number from 1 to 2147483647, "
+         "not 0"},
+        {"an empty file name", "    (): ext://Core.Logging.RotatingBz2FileHandler\n    filename: ''\n",
+         "handlers.h.filename (line 6, column 15)",
+         "Core.Logging.RotatingBz2FileHandler: argument 'filename' is an empty file name"},
+        {"a malformed placeholder",
+         "    (): ext://Core.Logging.RotatingBz2FileHandler\n    filename: ${EXE_DIR/x.log\n",
+         "handlers.h.filename (line 6, column 15)",
+         "invalid placeholder at line 1, column 1: '$' must be followed by '$', a name or '{name}'"},
+        {"version 2", nullptr, "version (line 1, column 10)", "Unsupported version: 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string text = c.handler == nullptr ? "version: 2\nroot: {level: INFO}\n"
+                                                      : std::string(
+                                                            "version: 1\nroot: {level: INFO, handlers: [h]}\n"
+                                                            "handlers:\n  h:\n") +
+                                                            c.handler;
+        const fs::path config = write_config("bad.yaml", text);
+        try {
+            configure_logging({.logging_config_file = config, .app_name = "app"});
+            ADD_FAILURE() << "applied";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(dynamic_cast<const core::UserError*>(&e), nullptr) << "not the user's error: " << e.what();
+            EXPECT_EQ(std::string(e.what()), "Cannot apply logging configuration file '" +
+                                                 filetools::native_text(config) + "': " + c.at + ": " + c.reason);
+        }
+    }
 }
 
 TEST(LogConfig, ConfidentialValuesAreMaskedAndEveryLineIndented) {

@@ -19,8 +19,10 @@ protected:
     void emit(pl::LogRecord&) override { throw std::runtime_error("disk on fire"); }
 };
 
+// The full report, which debug mode asks for, shows the record's arguments.
 TEST(HandlerErrorMasking, ReportShowsTheMaskNotTheSecret) {
     pl::reset_logging();
+    pl::set_full_error_reports(true);
     const auto log = getLogger("masking");
     log.logger().addHandler(std::make_shared<FailingHandler>());
     testing::internal::CaptureStderr();

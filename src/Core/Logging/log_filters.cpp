@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -50,10 +51,41 @@ std::string color_words(std::string_view text, std::string_view color) {
     return out;
 }
 
+// Refuses a width or precision above MAX_FORMAT_WIDTH in the specifications of a replacement
+// format ("{:>2000000000}"): every run of digits after a field's colon is one or the other (a
+// fill character is a single one).
+void check_format_widths(std::string_view format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '{') continue;
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(format.find('}', i), format.size());
+        const std::size_t colon = format.find(':', i);
+        for (std::size_t j = colon < end ? colon + 1 : end; j < end;) {
+            std::size_t digits = 0;
+            std::size_t value = 0;
+            while (j < end && format[j] >= '0' && format[j] <= '9') {
+                if (value <= pl::MAX_FORMAT_WIDTH) value = value * 10 + static_cast<std::size_t>(format[j] - '0');
+                ++digits;
+                ++j;
+            }
+            if (value > pl::MAX_FORMAT_WIDTH) {
+                throw std::invalid_argument("AddColorLevelNameFilter: bad format " + platform::quote_text(format) +
+                                            ": width or precision larger than " + std::to_string(pl::MAX_FORMAT_WIDTH));
+            }
+            if (digits == 0) ++j;
+        }
+        i = end;
+    }
+}
+
 }  // namespace
 
 AddColorLevelNameFilter::AddColorLevelNameFilter(std::string record_field, std::string format, std::string name)
     : Filter(std::move(name)), record_field_(std::move(record_field)), format_(std::move(format)) {
+    check_format_widths(format_);
     try {
         (void)fmt::format(fmt::runtime(format_), "LEVEL");
     } catch (const fmt::format_error& e) {

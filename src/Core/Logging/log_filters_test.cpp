@@ -45,6 +45,11 @@ TEST(AddColorLevelNameFilter, ColoursWordsByExactLevelAndKeepsTheFramePlain) {
     two.filter(r);
     EXPECT_EQ(field(r, "x"), "\x1b[31;1mERROR\x1b[0m !\x1b[31;1mERROR\x1b[0m");
     EXPECT_THROW(AddColorLevelNameFilter("x", "{"), std::invalid_argument);
+    // A width beyond the bound is refused when the filter is made, before it could allocate it.
+    EXPECT_NO_THROW(AddColorLevelNameFilter("x", "{:>4096}"));
+    EXPECT_THROW(AddColorLevelNameFilter("x", "{:>2000000000}"), std::invalid_argument);
+    EXPECT_THROW(AddColorLevelNameFilter("x", "[{0:*^99999999999999999999}]"), std::invalid_argument);
+    EXPECT_THROW(AddColorLevelNameFilter("x", "{:.5000}"), std::invalid_argument);
 }
 
 TEST(AddLoggerNameShortcutFilter, ShortensByPartsThenBySize) {

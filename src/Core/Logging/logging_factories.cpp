@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 
 #include "Core/App/confidential.hpp"
 #include "Core/Inspect/exception_report.hpp"
@@ -17,12 +18,7 @@ namespace pl = platform::logging;
 namespace {
 
 std::optional<int> take_small_int(pl::Kwargs& kw, std::string_view name) {
-    const auto v = kw.take_int(name);
-    if (!v) return std::nullopt;
-    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
-        throw pl::ConfigError(kw.what() + ": argument " + platform::quote_text(name) + " out of range");
-    }
-    return static_cast<int>(*v);
+    return kw.take_int_from(name, std::numeric_limits<int>::min());
 }
 
 std::optional<std::string> take_format(pl::Kwargs& kw) {
@@ -104,9 +100,15 @@ void register_all() {
         auto compression = kw.take("compression").value_or(platform::Value());
         auto line_processor = kw.take("line_processor").value_or(platform::Value());
         std::optional<pl::TimeOfDay> at;
-        if (auto t = kw.take_text("atTime")) at = parse_time(*t);
+        if (auto t = kw.take_text("atTime")) {
+            try {
+                at = parse_time(*t);
+            } catch (const std::invalid_argument& e) {
+                throw pl::ConfigError(kw.what() + ": argument 'atTime': " + e.what(), {platform::Value("atTime")});
+            }
+        }
         auto when = kw.take_text("when").value_or("h");
-        auto interval = take_small_int(kw, "interval").value_or(1);
+        auto interval = kw.take_int_from("interval", 1).value_or(1);
         auto backups = take_small_int(kw, "backupCount").value_or(0);
         auto encoding = kw.take_text("encoding");
         auto delay = kw.take_bool("delay").value_or(false);

@@ -8,6 +8,7 @@
 #include "Core/Logging/bz2_file_splice.hpp"
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Platform/Logging/percent_format.hpp"
+#include "Platform/Os/path_text.hpp"
 #include "Platform/Text/utf8.hpp"
 
 namespace core::logging {
@@ -27,7 +28,7 @@ RotatingBz2FileHandler::RotatingBz2FileHandler(const fs::path& filename, std::st
                           delay),
       plain_filename_(fs::absolute(filename)),
       plain_mode_(std::move(mode)) {
-    if (!delay) open();
+    if (!delay) open_or_report();
 }
 
 RotatingBz2FileHandler::~RotatingBz2FileHandler() {
@@ -42,6 +43,10 @@ fs::path RotatingBz2FileHandler::rotation_filename(const fs::path& default_name)
     return with_suffix(default_name, ".bz2");
 }
 
+std::string RotatingBz2FileHandler::target_description() const {
+    return "log file " + platform::quote_text(platform::os::path_to_utf8(plain_filename_));
+}
+
 fs::path RotatingBz2FileHandler::merge_temp_path() const { return with_suffix(baseFilename(), ".merging"); }
 
 std::shared_ptr<pl::LogStream> RotatingBz2FileHandler::open_stream() {
@@ -53,9 +58,16 @@ std::shared_ptr<pl::LogStream> RotatingBz2FileHandler::open_stream() {
         fs::remove(merge_temp_path(), ec);
     }
     // A log directory that does not exist yet (the first run of a new installation) is made;
-    // if that fails, opening the file below reports why.
+    // when that fails, its reason is the one to tell (the file's would only be that the
+    // directory is missing).
     std::error_code dir_error;
     fs::create_directories(plain_filename_.parent_path(), dir_error);
+    if (dir_error) {
+        throw std::system_error(
+            dir_error, "cannot create directory " +
+                           platform::quote_text(platform::os::path_to_utf8(plain_filename_.parent_path())) +
+                           " for log file " + platform::quote_text(platform::os::path_to_utf8(plain_filename_)));
+    }
     // The plain file first, as the compressed one is what marks the pair as open.
     plain_ = std::make_shared<pl::FileLogStream>(plain_filename_, plain_appends_ ? std::string("a") : plain_mode_);
     try {
@@ -172,9 +184,9 @@ void RotatingBz2FileHandler::emit(pl::LogRecord& record) {
         try {
             do_rollover();
         } catch (...) {
-            handle_error(record, std::current_exception());
+            handle_error(&record, std::current_exception(), false);
         }
-        if (plain_delete_error_) handle_error(record, std::exchange(plain_delete_error_, nullptr));
+        if (plain_delete_error_) handle_error(&record, std::exchange(plain_delete_error_, nullptr), false);
         if (!is_open()) open();
     }
     stream_->write(text);

@@ -52,6 +52,8 @@ public:
     std::filesystem::path rotation_filename(const std::filesystem::path& default_name) const override;
     /// The plain file F.
     const std::filesystem::path& plain_filename() const { return plain_filename_; }
+    /// "log file 'F'": the plain file names the pair.
+    std::string target_description() const override;
     /// Closes both files, merging the streams written to F.bz2 since it was opened or last
     /// merged into one. Throws when merging fails; the file then keeps its streams.
     void close() override;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -83,6 +84,44 @@ TEST_F(Bz2HandlerTest, RotatesByThePlainFileAndKeepsBackupCountCompressedFiles) 
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"app.log", "app.log.bz2", "app.log.bz2.1.bz2", "app.log.bz2.2.bz2"}));
+}
+
+// The compressed history shifts by one listing of the directory: the largest count costs no
+// more than a small one, and backups at or above the count drop out.
+TEST_F(Bz2HandlerTest, RolloverMovesTheBackupsThatExistWhateverTheCount) {
+    struct Case {
+        const char* why;
+        int count;
+        std::set<std::string> after;
+    };
+    const Case cases[] = {
+        {"the largest count",
+         std::numeric_limits<int>::max(),
+         {"app.log", "app.log.bz2", "app.log.bz2.1.bz2", "app.log.bz2.2.bz2", "app.log.bz2.4.bz2",
+          "app.log.bz2.41.bz2"}},
+        {"a count of 3", 3, {"app.log", "app.log.bz2", "app.log.bz2.1.bz2", "app.log.bz2.2.bz2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const test_support::TempDir temp;
+        file = temp.path() / "app.log";
+        for (const int n : {1, 3, 40})
+            std::ofstream(with((".bz2." + std::to_string(n) + ".bz2").c_str())) << "backup " << n;
+        auto h = std::make_shared<RotatingBz2FileHandler>(file, "a", 150, c.count);
+        auto& l = logger(h);
+        l.info("%s", std::string(99, 'a'));
+        l.info("%s", std::string(99, 'b'));  // 100 bytes after 100: a rollover first
+        l.removeHandler(h);
+        h->close();
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp.path())) names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, c.after);
+        EXPECT_EQ(read_file(with(".bz2.2.bz2")), "backup 1");
+        if (c.count > 4) {
+            EXPECT_EQ(read_file(with(".bz2.4.bz2")), "backup 3");
+        }
+        EXPECT_EQ(read_file(file), std::string(99, 'b') + "\n");
+    }
 }
 
 TEST_F(Bz2HandlerTest, DelayCreatesNoFileUntilTheFirstRecordAndAppendingAddsAStream) {

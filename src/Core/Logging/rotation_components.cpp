@@ -1,21 +1,40 @@
 #include "Core/Logging/rotation_components.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/TextTools/strip.hpp"
+#include "Platform/Os/open_file.hpp"
 #include "Platform/Os/path_text.hpp"
 
 namespace core::logging {
 namespace fs = std::filesystem;
 namespace {
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The rotated file, which only a regular file may be: anything else in its place is refused
+// rather than waited for.
 std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + platform::os::path_to_utf8(p));
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    std::error_code error;
+    const std::unique_ptr<std::FILE, FileCloser> in(platform::os::open_regular_file(p, "rb", error));
+    const auto fail = [&p](std::error_code reason) {
+        throw std::system_error(reason, "cannot read " + platform::quote_text(platform::os::path_to_utf8(p)));
+    };
+    if (!in) fail(error);
+    std::string text;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
+    if (std::ferror(in.get())) fail(std::error_code(errno, std::generic_category()));
+    return text;
 }
 
 std::string process_lines(const std::string& text, const LineProcessor& lp) {

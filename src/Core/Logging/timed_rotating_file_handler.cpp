@@ -21,7 +21,7 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(const fs::path& filename, con
     const auto dot = name.find('.');
     base_ = name.substr(0, dot);
     rest_ = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (!delay) open();
+    if (!delay) open_or_report();
 }
 
 fs::path TimedRotatingFileHandler::rotated_name(const std::string& time_suffix) const {

@@ -56,15 +56,23 @@ Spec parse_spec(std::string_view spec) {
         s.zero = true;
         ++i;
     }
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-        s.width = s.width * 10 + static_cast<std::size_t>(spec[i++] - '0');
+    // Widths and precisions are bounded before they can overflow (or ask for gigabytes of fill).
+    const auto bounded_number = [&](const char* what) {
+        std::size_t value = 0;
+        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') {
+            if (value <= MAX_FORMAT_WIDTH) value = value * 10 + static_cast<std::size_t>(spec[i] - '0');
+            ++i;
+        }
+        if (value > MAX_FORMAT_WIDTH)
+            bad_spec(spec, std::string(what) + " larger than " + std::to_string(MAX_FORMAT_WIDTH));
+        return value;
+    };
+    s.width = bounded_number("width");
     if (i < spec.size() && (spec[i] == ',' || spec[i] == '_')) s.grouping = spec[i++];
     if (i < spec.size() && spec[i] == '.') {
         ++i;
-        std::size_t p = 0;
         const std::size_t start = i;
-        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-            p = p * 10 + static_cast<std::size_t>(spec[i++] - '0');
+        const std::size_t p = bounded_number("precision");
         if (i == start) bad_spec(spec, "format specifier missing precision");
         s.precision = p;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Brace formatting over values: "{}", "{0}", "{name}", "{!r}", "{:>10}", "{{" and "}}".
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 #include "Platform/Value/value.hpp"
 
 namespace core::texttools {
+
+/// The largest width or precision a specification may give ("{:4096}", "{:.4096f}"); a larger
+/// one is an invalid specification, so that no format asks for more fill or digits than this.
+inline constexpr std::size_t MAX_FORMAT_WIDTH = 4096;
 
 /// Formats one value by a format specification of the form
 /// [[fill]align][sign][#][0][width][grouping][.precision][type]:

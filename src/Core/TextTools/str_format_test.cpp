@@ -52,6 +52,12 @@ TEST(FormatValue, SpecificationsThatDoNotFitThrow) {
     EXPECT_THROW(format_value(1, "q"), std::invalid_argument);
     EXPECT_THROW(format_value(1, "5.f2"), std::invalid_argument);
     EXPECT_THROW(format_value(1, ".f"), std::invalid_argument);
+    // Widths and precisions beyond the bound, also where their digits overflow a 64-bit number.
+    EXPECT_EQ(format_value("x", "4096").size(), 4096U);
+    EXPECT_THROW(format_value("x", "4097"), std::invalid_argument);
+    EXPECT_THROW(format_value("x", "2000000000"), std::invalid_argument);
+    EXPECT_THROW(format_value("x", "18446744073709551617"), std::invalid_argument);
+    EXPECT_THROW(format_value(1.5, ".99999999999999999999f"), std::invalid_argument);
 }
 
 TEST(FormatFields, Placeholders) {

@@ -33,11 +33,9 @@ std::optional<TimeOfDay> take_time_of_day(Kwargs& kw, std::string_view name) {
                       v->repr());
 }
 
-int to_int(std::int64_t v, std::string_view what) {
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        throw ConfigError(std::string(what) + " out of range");
-    }
-    return static_cast<int>(v);
+// Counts take any int (a negative one keeps nothing, as 0 does).
+std::optional<int> take_count(Kwargs& kw, std::string_view name) {
+    return kw.take_int_from(name, std::numeric_limits<int>::min());
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ void register_builtin_factories(ConfigRegistry& r) {
         const auto filename = kw.require_path("filename");
         const auto mode = kw.take_text("mode").value_or("a");
         const auto max_bytes = kw.take_int("maxBytes").value_or(0);
-        const auto backups = to_int(kw.take_int("backupCount").value_or(0), "backupCount");
+        const auto backups = take_count(kw, "backupCount").value_or(0);
         const auto encoding = kw.take_text("encoding");
         const auto delay = kw.take_bool("delay").value_or(false);
         kw.take_text("errors");
@@ -74,8 +72,8 @@ void register_builtin_factories(ConfigRegistry& r) {
     r.add_handler_factory("logging.handlers.TimedRotatingFileHandler", [](Kwargs& kw) -> std::shared_ptr<Handler> {
         const auto filename = kw.require_path("filename");
         const auto when = kw.take_text("when").value_or("h");
-        const auto interval = to_int(kw.take_int("interval").value_or(1), "interval");
-        const auto backups = to_int(kw.take_int("backupCount").value_or(0), "backupCount");
+        const auto interval = kw.take_int_from("interval", 1).value_or(1);
+        const auto backups = take_count(kw, "backupCount").value_or(0);
         const auto encoding = kw.take_text("encoding");
         const auto delay = kw.take_bool("delay").value_or(false);
         const auto utc = kw.take_bool("utc").value_or(false);

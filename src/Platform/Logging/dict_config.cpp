@@ -1,7 +1,11 @@
 #include "Platform/Logging/dict_config.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logging/logger.hpp"
 #include "Platform/Value/value.hpp"
@@ -9,12 +13,25 @@
 namespace platform::logging {
 namespace {
 
+using KeyPath = std::vector<Value>;
+
+// Inside a catch: throws `message` about `base`, followed by the key path of the error being
+// handled when it has one, with that error nested.
+[[noreturn]] void rethrow_below(KeyPath base, const std::string& message) {
+    try {
+        throw;
+    } catch (const ConfigError& e) {
+        base.insert(base.end(), e.key_path().begin(), e.key_path().end());
+    } catch (...) {}
+    std::throw_with_nested(ConfigError(message, std::move(base)));
+}
+
 const Mapping& section(const Mapping& config, std::string_view key) {
     static const Mapping empty;
     const Value* v = config.find(Value(key));
     if (v == nullptr || v->is_null()) return empty;
     const Mapping* m = mapping_of(*v);
-    if (m == nullptr) throw ConfigError("'" + std::string(key) + "' must be a mapping, not " + v->repr());
+    if (m == nullptr) throw ConfigError("'" + std::string(key) + "' must be a mapping, not " + v->repr(), {Value(key)});
     return *m;
 }
 
@@ -28,7 +45,8 @@ std::vector<std::string> id_list(const Mapping& m, std::string_view key) {
     std::vector<std::string> ids;
     const Value* v = m.find(Value(key));
     if (v == nullptr || v->is_null()) return ids;
-    if (!v->is_sequence()) throw ConfigError("'" + std::string(key) + "' must be a list, not " + v->repr());
+    if (!v->is_sequence())
+        throw ConfigError("'" + std::string(key) + "' must be a list, not " + v->repr(), {Value(key)});
     for (const auto& item : v->items()) ids.push_back(item.str());
     return ids;
 }
@@ -36,20 +54,20 @@ std::vector<std::string> id_list(const Mapping& m, std::string_view key) {
 std::optional<int> level_of(const ConfigRegistry& registry, const Mapping& m) {
     const Value* v = m.find(Value("level"));
     if (v == nullptr) return std::nullopt;
-    const Value resolved = registry.resolve(*v);
-    if (resolved.is_null()) return std::nullopt;
     try {
+        const Value resolved = registry.resolve(*v);
+        if (resolved.is_null()) return std::nullopt;
         return check_level(resolved);
-    } catch (const std::invalid_argument& e) {
-        throw ConfigError(e.what());
+    } catch (const std::exception& e) {
+        throw ConfigError(e.what(), {Value("level")});
     }
 }
 
 template <class T>
 const std::shared_ptr<T>& lookup(const std::map<std::string, std::shared_ptr<T>>& built, const std::string& id,
-                                 std::string_view kind) {
+                                 std::string_view kind, KeyPath where) {
     const auto it = built.find(id);
-    if (it == built.end()) throw ConfigError("Unable to " + std::string(kind) + " " + quote_text(id));
+    if (it == built.end()) throw ConfigError("Unable to " + std::string(kind) + " " + quote_text(id), std::move(where));
     return it->second;
 }
 
@@ -58,16 +76,32 @@ Mapping kwargs_of(const ConfigRegistry& registry, const Mapping& m, std::initial
     for (const auto& [key, value] : m) {
         const std::string k = key.str();
         if (std::find(skip.begin(), skip.end(), k) != skip.end()) continue;
-        out.set(key, registry.resolve(value));
+        try {
+            out.set(key, registry.resolve(value));
+        } catch (const ConfigError& e) {
+            throw ConfigError(e.what(), {key});
+        }
     }
     return out;
 }
 
-std::string factory_name(const Mapping& m, std::string_view fallback) {
+// The key that names the factory as written, "()" or "class"; nothing when neither is there.
+std::optional<Value> factory_key(const Mapping& m) {
     for (const char* key : {"()", "class"}) {
-        if (const Value* v = m.find(Value(key))) return std::string(strip_ext(v->str()));
+        if (m.contains(Value(key))) return Value(key);
     }
-    return std::string(fallback);
+    return std::nullopt;
+}
+
+std::string factory_name(const Mapping& m, std::string_view fallback) {
+    const auto key = factory_key(m);
+    return key ? std::string(strip_ext(m.find(*key)->str())) : std::string(fallback);
+}
+
+// The unknown factory `name`, at the key that names it.
+ConfigError unknown_factory(const Mapping& m, const std::string& what) {
+    const auto key = factory_key(m);
+    return ConfigError(what, key ? KeyPath{*key} : KeyPath{});
 }
 
 struct Built {
@@ -86,6 +120,14 @@ struct Built {
     }
 };
 
+void add_filters(Handler& h, const Built& built, const Mapping& m) {
+    const auto ids = id_list(m, "filters");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        h.addFilter(
+            lookup(built.filters, ids[i], "add filter", {Value("filters"), Value(static_cast<std::int64_t>(i))}));
+    }
+}
+
 void build_all(const ConfigRegistry& registry, const Mapping& config, Built& built) {
     for (const auto& [key, value] : section(config, "formatters")) {
         const std::string id = key.str();
@@ -93,11 +135,11 @@ void build_all(const ConfigRegistry& registry, const Mapping& config, Built& bui
             const Mapping& m = entry_mapping(value, "formatter " + quote_text(id));
             const std::string name = factory_name(m, "logging.Formatter");
             const FormatterFactory* f = registry.formatter_factory(name);
-            if (f == nullptr) throw ConfigError("unknown formatter factory " + quote_text(name));
+            if (f == nullptr) throw unknown_factory(m, "unknown formatter factory " + quote_text(name));
             Kwargs kw(kwargs_of(registry, m, {"()", "class", "."}), name);
             built.formatters[id] = (*f)(kw);
         } catch (...) {
-            std::throw_with_nested(ConfigError("Unable to configure formatter " + quote_text(id)));
+            rethrow_below({Value("formatters"), key}, "Unable to configure formatter " + quote_text(id));
         }
     }
     for (const auto& [key, value] : section(config, "filters")) {
@@ -106,11 +148,11 @@ void build_all(const ConfigRegistry& registry, const Mapping& config, Built& bui
             const Mapping& m = entry_mapping(value, "filter " + quote_text(id));
             const std::string name = factory_name(m, "logging.Filter");
             const FilterFactory* f = registry.filter_factory(name);
-            if (f == nullptr) throw ConfigError("unknown filter factory " + quote_text(name));
+            if (f == nullptr) throw unknown_factory(m, "unknown filter factory " + quote_text(name));
             Kwargs kw(kwargs_of(registry, m, {"()", "class", "."}), name);
             built.filters[id] = (*f)(kw);
         } catch (...) {
-            std::throw_with_nested(ConfigError("Unable to configure filter " + quote_text(id)));
+            rethrow_below({Value("filters"), key}, "Unable to configure filter " + quote_text(id));
         }
     }
     for (const auto& [key, value] : section(config, "handlers")) {
@@ -122,19 +164,19 @@ void build_all(const ConfigRegistry& registry, const Mapping& config, Built& bui
             }
             const std::string name = factory_name(m, "");
             const HandlerFactory* f = registry.handler_factory(name);
-            if (f == nullptr) throw ConfigError("unknown handler class " + quote_text(name));
+            if (f == nullptr) throw unknown_factory(m, "unknown handler class " + quote_text(name));
             Kwargs kw(kwargs_of(registry, m, {"()", "class", "level", "formatter", "filters", "."}), name);
             std::shared_ptr<Handler> h = (*f)(kw);
             built.handler_order.push_back(h);
             h->set_name(id);
             if (const auto lv = level_of(registry, m)) h->setLevel(*lv);
             if (const Value* fmt = m.find(Value("formatter")); fmt != nullptr && !fmt->is_null()) {
-                h->setFormatter(lookup(built.formatters, fmt->str(), "set formatter"));
+                h->setFormatter(lookup(built.formatters, fmt->str(), "set formatter", {Value("formatter")}));
             }
-            for (const auto& fid : id_list(m, "filters")) h->addFilter(lookup(built.filters, fid, "add filter"));
+            add_filters(*h, built, m);
             built.handlers[id] = std::move(h);
         } catch (...) {
-            std::throw_with_nested(ConfigError("Unable to configure handler " + quote_text(id)));
+            rethrow_below({Value("handlers"), key}, "Unable to configure handler " + quote_text(id));
         }
     }
 }
@@ -150,8 +192,16 @@ struct LoggerPlan {
 LoggerPlan plan_logger(const ConfigRegistry& registry, const Built& built, Logger& logger, const Mapping& m) {
     LoggerPlan p{&logger, level_of(registry, m), true, {}, {}};
     if (const Value* v = m.find(Value("propagate")); v != nullptr && !v->is_null()) p.propagate = v->truthy();
-    for (const auto& id : id_list(m, "handlers")) p.handlers.push_back(lookup(built.handlers, id, "add handler"));
-    for (const auto& id : id_list(m, "filters")) p.filters.push_back(lookup(built.filters, id, "add filter"));
+    const auto handlers = id_list(m, "handlers");
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        p.handlers.push_back(lookup(built.handlers, handlers[i], "add handler",
+                                    {Value("handlers"), Value(static_cast<std::int64_t>(i))}));
+    }
+    const auto filters = id_list(m, "filters");
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        p.filters.push_back(
+            lookup(built.filters, filters[i], "add filter", {Value("filters"), Value(static_cast<std::int64_t>(i))}));
+    }
     return p;
 }
 
@@ -175,9 +225,11 @@ void dictConfig(const Value& config_value) {
     const Mapping& config = *config_ptr;
     const Value* version = config.find(Value("version"));
     if (version == nullptr) throw ConfigError("dictionary doesn't specify a version");
-    if (!(version->is_int() && version->as_int() == 1)) throw ConfigError("Unsupported version: " + version->repr());
+    if (!(version->is_int() && version->as_int() == 1)) {
+        throw ConfigError("Unsupported version: " + version->repr(), {Value("version")});
+    }
     if (const Value* inc = config.find(Value("incremental")); inc != nullptr && inc->truthy()) {
-        throw ConfigError("incremental logging configuration is not supported");
+        throw ConfigError("incremental logging configuration is not supported", {Value("incremental")});
     }
     bool disable_existing = true;
     if (const Value* d = config.find(Value("disable_existing_loggers")); d != nullptr) disable_existing = d->truthy();
@@ -191,7 +243,7 @@ void dictConfig(const Value& config_value) {
             try {
                 plans.push_back(plan_logger(registry, built, root_logger(), entry_mapping(*root, "root")));
             } catch (...) {
-                std::throw_with_nested(ConfigError("Unable to configure root logger"));
+                rethrow_below({Value("root")}, "Unable to configure root logger");
             }
         }
         for (const auto& [key, value] : section(config, "loggers")) {
@@ -199,7 +251,7 @@ void dictConfig(const Value& config_value) {
             try {
                 plans.push_back(plan_logger(registry, built, get_logger(name), entry_mapping(value, "logger")));
             } catch (...) {
-                std::throw_with_nested(ConfigError("Unable to configure logger " + quote_text(name)));
+                rethrow_below({Value("loggers"), key}, "Unable to configure logger " + quote_text(name));
             }
         }
     } catch (...) {

@@ -120,27 +120,39 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
         const char* why;
         std::function<void(Mapping&)> change;
         const char* message;
+        const char* key_path;
     };
     const Case cases[] = {
         {"unknown factory",
          [](Mapping& c) { c["handlers"].as_mapping_mut()["console"].as_mapping_mut().set("()", "nope.Handler"); },
-         "Unable to configure handler 'console'"},
+         "Unable to configure handler 'console'", "handlers.console.()"},
         {"missing formatter",
          [](Mapping& c) { c["handlers"].as_mapping_mut()["console"].as_mapping_mut().set("formatter", "none"); },
-         "Unable to configure handler 'console'"},
+         "Unable to configure handler 'console'", "handlers.console.formatter"},
         {"unknown argument",
          [](Mapping& c) { c["handlers"].as_mapping_mut()["file"].as_mapping_mut().set("colour", true); },
-         "Unable to configure handler 'file'"},
+         "Unable to configure handler 'file'", "handlers.file.colour"},
         {"missing handler", [](Mapping& c) { c["root"].as_mapping_mut().set("handlers", List{Value("gone")}); },
-         "Unable to configure root logger"},
+         "Unable to configure root logger", "root.handlers.0"},
         {"bad level", [](Mapping& c) { c["loggers"].as_mapping_mut()["app"].as_mapping_mut().set("level", "LOUD"); },
-         "Unable to configure logger 'app'"},
+         "Unable to configure logger 'app'", "loggers.app.level"},
         {"unknown reference", [](Mapping& c) { c["root"].as_mapping_mut().set("level", "ext://no.such"); },
-         "Unable to configure root logger"},
+         "Unable to configure root logger", "root.level"},
         {"bad format",
          [](Mapping& c) { c["formatters"].as_mapping_mut()["plain"].as_mapping_mut().set("format", "%(x"); },
-         "Unable to configure formatter 'plain'"},
-        {"version", [](Mapping& c) { c.set("version", 2); }, "Unsupported version: 2"},
+         "Unable to configure formatter 'plain'", "formatters.plain"},
+        {"width beyond the bound: refused when configured, not at the first record",
+         [](Mapping& c) {
+             c["formatters"].as_mapping_mut()["plain"].as_mapping_mut().set("format", "%(message)2000000000s");
+         },
+         "Unable to configure formatter 'plain'", "formatters.plain"},
+        {"an interval below 1",
+         [](Mapping& c) {
+             c["handlers"].as_mapping_mut()["file"] =
+                 map({{"class", "logging.handlers.TimedRotatingFileHandler"}, {"filename", "t.log"}, {"interval", 0}});
+         },
+         "Unable to configure handler 'file'", "handlers.file.interval"},
+        {"version", [](Mapping& c) { c.set("version", 2); }, "Unsupported version: 2", "version"},
     };
     for (const auto& c : cases) {
         Value cfg = full_config();
@@ -150,6 +162,9 @@ TEST_F(DictConfigTest, FailingConfigurationLeavesTheRunningSetUpAlone) {
             ADD_FAILURE() << c.why;
         } catch (const ConfigError& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.why;
+            std::string path;
+            for (const Value& key : e.key_path()) path += (path.empty() ? "" : ".") + key.str();
+            EXPECT_EQ(path, c.key_path) << c.why;
         }
         get_logger("app").warning("still configured");
     }

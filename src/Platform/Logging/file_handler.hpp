@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logging/handler.hpp"
 
@@ -18,7 +20,9 @@ using Path = std::filesystem::path;
 /// record stays behind.
 class FileLogStream : public LogStream {
 public:
-    /// `mode`: "a" appends, "w" truncates, "x" fails when the file exists. Throws std::system_error.
+    /// `mode`: "a" appends, "w" truncates, "x" fails when the file exists. Opens only a regular
+    /// file, never waiting (os::open_regular_file); throws std::system_error "cannot open log
+    /// file '<path>'" with the reason ("not a regular file but a FIFO", a system error).
     FileLogStream(const Path& path, std::string_view mode);
     ~FileLogStream() override;
     FileLogStream(const FileLogStream&) = delete;
@@ -39,9 +43,12 @@ private:
 void check_encoding(const std::optional<std::string>& encoding);
 
 /// Writes records to a file. Without `delay` the file opens at construction; with it, at the
-/// first record. A closed handler opens its file again with the next record.
+/// first record. A closed handler opens its file again with the next record. A file that
+/// cannot be opened is a failure of the handler (Handler::handle_error), never of the code
+/// that makes it or logs: it is tried again with every record.
 class FileHandler : public StreamHandler {
 public:
+    /// Throws std::invalid_argument for an empty `filename` or an encoding other than UTF-8.
     explicit FileHandler(const Path& filename, std::string mode = "a",
                          std::optional<std::string> encoding = std::nullopt, bool delay = false);
     ~FileHandler() override;
@@ -53,10 +60,12 @@ public:
     void close() override;
     /// Whether the file is open.
     bool is_open() const;
-    /// Opens the file when it is closed.
+    /// Opens the file when it is closed; throws what opening it throws.
     void open();
     /// Bytes in the open file (0 while closed).
     std::uint64_t stream_size() const;
+    /// "log file '<baseFilename>'".
+    std::string target_description() const override;
 
 protected:
     /// Subclasses that open something else construct the base without opening and open themselves.
@@ -68,6 +77,8 @@ protected:
     virtual void close_stream();
     void emit(LogRecord& record) override;
     void set_mode(std::string mode) { mode_ = std::move(mode); }
+    /// Opens the file, reporting a failure as the handler's (constructors open this way).
+    void open_or_report();
 
 private:
     Path base_filename_;
@@ -106,8 +117,15 @@ protected:
                         std::optional<std::string> encoding, bool delay);
     bool should_rollover(LogRecord& record) override;
     void do_rollover() override;
-    /// Shifts F.i to F.(i+1) from the top down and moves the file to F.1 (names by `rotation_filename`).
+    /// Moves each existing backup F.i up to F.(i+1), the highest first, removes those numbered
+    /// `backupCount` or above, and moves the file to F.1 (names by `rotation_filename`). Lists
+    /// the directory once: the cost follows the files there, not the count.
     void shift_backups();
+    /// The backups in the file's directory, by number (one too large for any count as the
+    /// largest number). Backups are the names `rotation_filename` gives numbered names, which
+    /// it must form by appending to them; throws std::filesystem::filesystem_error when the
+    /// directory cannot be listed.
+    std::vector<std::pair<std::uint64_t, Path>> existing_backups() const;
 
 private:
     std::int64_t max_bytes_;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
@@ -54,21 +59,78 @@ TEST_F(FileHandlerTest, RotatesBySizeAndKeepsBackupCountFiles) {
     EXPECT_FALSE(fs::exists(dir / "r.log.3"));
 }
 
-TEST_F(FileHandlerTest, FullDiskIsReportedOnceAndNeverThrows) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    auto h = std::make_shared<FileHandler>("/dev/full");
-    Logger& l = get_logger("fh.full");
-    l.addHandler(h);
-    testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(l.warning("lost"));
-    EXPECT_NO_THROW(l.warning("lost too"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
-    EXPECT_EQ(err.find("--- Logging error ---", 1), std::string::npos);
+// A rollover lists the directory once and moves only the backups that exist, whatever the
+// count: a count of 2147483647 once meant looking up every number below it.
+TEST_F(FileHandlerTest, RolloverMovesTheBackupsThatExistAndDropsThoseAtOrAboveTheCount) {
+    struct Case {
+        const char* why;
+        int count;
+        std::vector<int> existing;
+        std::vector<std::pair<int, int>> after;  // backup number, and the number it had before (0: the file)
+    };
+    const Case cases[] = {
+        {"the largest count costs no more than a small one",
+         std::numeric_limits<int>::max(),
+         {1, 2, 5},
+         {{1, 0}, {2, 1}, {3, 2}, {6, 5}}},
+        {"the backup at the count drops out", 3, {1, 2, 3}, {{1, 0}, {2, 1}, {3, 2}}},
+        {"so do those above it (a count lowered since they were made)", 2, {1, 4, 7}, {{1, 0}, {2, 1}}},
+        {"a gap in the numbers stays a gap", 10, {2, 3}, {{1, 0}, {3, 2}, {4, 3}}},
+        {"a count of one keeps only the newest", 1, {1, 2}, {{1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const test_support::TempDir temp;
+        const fs::path f = temp.path() / "r.log";
+        std::ofstream(f) << "file\n";
+        for (const int n : c.existing) std::ofstream(numbered_name(f, n)) << "backup " << n << "\n";
+        // Names of the same family that no rollover makes are left alone.
+        for (const char* other : {"r.log.01", "r.log.x", "r.log.3.old", "r.log."})
+            std::ofstream(temp.path() / other) << other;
+        {
+            auto h = std::make_shared<RotatingFileHandler>(f, "a", 10, c.count);
+            Logger& l = get_logger("fh.backups");
+            l.addHandler(h);
+            l.warning("next");  // 5 bytes after 5: a rollover first
+            l.removeHandler(h);
+        }
+        EXPECT_EQ(read_file(f), "next\n");
+        std::vector<std::string> expected{"r.log", "r.log.", "r.log.01", "r.log.3.old", "r.log.x"};
+        for (const auto& [number, before] : c.after) {
+            expected.push_back("r.log." + std::to_string(number));
+            EXPECT_EQ(read_file(numbered_name(f, number)),
+                      before == 0 ? "file\n" : "backup " + std::to_string(before) + "\n")
+                << number;
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
-TEST_F(FileHandlerTest, UnwritableFileFailsAtConstruction) {
-    EXPECT_THROW(FileHandler(dir / "missing-dir" / "x.log"), std::system_error);
+// A file that cannot be opened fails the handler, never the code that makes it or logs: one
+// line with the system's reason, the records counted, and the count told at shutdown.
+TEST_F(FileHandlerTest, AFileThatCannotBeOpenedIsReportedOnceAndItsLostRecordsCounted) {
+    const fs::path f = dir / "missing-dir" / "x.log";
+    const std::string named = "log file '" + f.string() + "'";
+    testing::internal::CaptureStderr();
+    auto h = std::make_shared<RotatingFileHandler>(f, "a", 100, 3);
+    h->set_name("file");
+    Logger& l = get_logger("fh.unopened");
+    l.addHandler(h);
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(l.warning("lost %d", i));
+    shutdown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logging error: cannot open " + named +
+                                                          ": No such file or directory\n"
+                                                          "Logging error: 3 records could not be written to " +
+                                                          named + " (handler 'file')\n");
+    // The directory made, the same handler writes again.
+    fs::create_directory(dir / "missing-dir");
+    l.warning("written");
+    EXPECT_EQ(read_file(f), "written\n");
+    EXPECT_THROW(FileHandler(""), std::invalid_argument);
 }
 
 TEST_F(FileHandlerTest, TimedRotationNamesFilesByTheEndedIntervalAndKeepsTheNewest) {

@@ -56,13 +56,14 @@ bool Handler::handle(LogRecord& record) {
         try {
             emit(record);
         } catch (...) {
-            handle_error(record, std::current_exception());
+            handle_error(&record, std::current_exception(), true);
         }
     }
     try {
         after_emit(record);
     } catch (...) {
-        handle_error(record, std::current_exception());
+        // The record was written; what failed was work after it.
+        handle_error(&record, std::current_exception(), false);
     }
     return true;
 }
@@ -72,15 +73,35 @@ std::string Handler::format(LogRecord& record) const {
     return formatter_ ? formatter_->format(record) : default_formatter().format(record);
 }
 
-void Handler::handle_error(const LogRecord& record, const std::exception_ptr& error) {
+void Handler::handle_error(const LogRecord* record, const std::exception_ptr& error, bool lost) {
     try {
-        const std::string description = describe_exception(error);
-        const auto decision = error_repeats_.check(description, report_clock_now());
-        if (!decision.report) return;
-        const std::string report = handler_error_report(name_, record, description, decision.unreported);
+        // A failure's kind is the error alone: its trace differs with every place that logged.
+        const std::string kind = describe_exception_chain(error);
+        const bool new_kind = failures_.count(kind, lost);
+        std::string report;
+        if (full_error_reports()) {
+            const auto decision = error_repeats_.check(kind, report_clock_now());
+            if (!decision.report) return;
+            report = handler_error_report(name_, record, describe_exception(error), decision.unreported);
+        } else {
+            // One line a kind: a handler that cannot write fails again with every record.
+            if (!new_kind) return;
+            report = handler_error_line(name_, error) + "\n";
+        }
         platform::term::process_console().write_above([&report] { std::cerr << report << std::flush; });
     } catch (...) {
         // Nothing more can be done: reporting must not fail the caller either.
+    }
+}
+
+void Handler::report_lost_records() {
+    try {
+        const std::size_t lost = failures_.take_lost();
+        if (lost == 0) return;
+        const std::string line = lost_records_line(name_, target_description(), lost) + "\n";
+        platform::term::process_console().write_above([&line] { std::cerr << line << std::flush; });
+    } catch (...) {
+        // As for every report: never fail the caller.
     }
 }
 
@@ -174,6 +195,7 @@ void shutdown() {
         } catch (...) {
             // Closing at exit is best effort: one failing handler must not keep the others open.
         }
+        h->report_lost_records();
     }
 }
 

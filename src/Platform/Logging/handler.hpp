@@ -17,9 +17,10 @@
 namespace platform::logging {
 
 /// Writes formatted records somewhere. The base filters, takes the handler lock and calls
-/// `emit`, then `after_emit` without the lock; whatever they throw is reported on standard error
-/// (each failure, repeats of one failure at most once a minute) and never reaches the code
-/// that logged.
+/// `emit`, then `after_emit` without the lock; whatever they throw never reaches the code that
+/// logged: it is reported on standard error, each kind of failure once in one line and its
+/// repeats only counted (in full when `full_error_reports()`), and `shutdown` says in one line
+/// how many records the handler could not write.
 class Handler : public Filterer {
 public:
     explicit Handler(int level = NOTSET) : level_(level) {}
@@ -45,14 +46,25 @@ public:
     /// The handler lock, held around `emit` (recursive: a handler may format or flush inside).
     std::recursive_mutex& lock() const { return lock_; }
 
+    /// Writes on standard error how many records the handler could not write since the last
+    /// call, if any (`lost_records_line`); `shutdown` calls it.
+    void report_lost_records();
+    /// What the handler writes to, as its count of lost records names it ("log file
+    /// '/x/app.log'"); empty when there is nothing to name.
+    virtual std::string target_description() const { return {}; }
+
 protected:
     /// Writes one record; called with the lock held. May throw: the base reports it.
     virtual void emit(LogRecord& record) = 0;
     /// Work that writing `record` started and that must not hold up other threads' records
     /// (called after `emit`, in the same thread, without the lock). May throw: the base reports it.
     virtual void after_emit(LogRecord& record) { (void)record; }
-    /// Reports a failure to write `record` on standard error (see RepeatLimiter for repeats).
-    void handle_error(const LogRecord& record, const std::exception_ptr& error);
+    /// Counts a failure and reports it on standard error: in one line the first time the
+    /// handler meets its kind (FailureTally), not at all when it repeats, or in full when
+    /// `full_error_reports()` (every kind, repeats at most once a minute: RepeatLimiter). `record` is the record
+    /// being written (nullptr: none, as when the file cannot be opened while the handler is
+    /// made); `lost` says whether it was lost, which the count at shutdown tells.
+    void handle_error(const LogRecord* record, const std::exception_ptr& error, bool lost);
 
 private:
     std::atomic<int> level_;
@@ -60,6 +72,7 @@ private:
     std::shared_ptr<Formatter> formatter_;
     mutable std::recursive_mutex lock_;
     RepeatLimiter error_repeats_;
+    FailureTally failures_;
 };
 
 /// Where a stream handler writes.
@@ -113,8 +126,9 @@ void set_last_resort(std::shared_ptr<Handler> handler);
 
 /// Remembers a handler so that `shutdown` closes it; loggers do this when a handler is added.
 void register_handler(const std::shared_ptr<Handler>& handler);
-/// Flushes and closes every registered handler that is still alive, newest first. Runs at
-/// process exit; may be called before.
+/// Flushes and closes every registered handler that is still alive, newest first, and has each
+/// say how many records it could not write (`report_lost_records`). Runs at process exit; may
+/// be called before (a new configuration closes the handlers of the old one this way).
 void shutdown();
 
 }  // namespace platform::logging

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Logging/log_record.hpp"
 #include "Platform/Value/value.hpp"
@@ -41,11 +42,49 @@ private:
     std::list<Seen> seen_;  // most recently reported first
 };
 
-/// The report of `handler_name` failing to write `record`: the error with its causes, where the
-/// record was logged, its message and its arguments (masked, see `set_report_argument_masker`),
-/// and how many reports of the same failure were left out before this one.
-std::string handler_error_report(std::string_view handler_name, const LogRecord& record, const std::string& description,
+/// Counts the failures of one handler: which are new, and how many records were lost.
+/// Thread-safe.
+class FailureTally {
+public:
+    /// Counts one failure of the kind `kind` (its description), which cost its record when
+    /// `lost`. True when the kind is new: one of the first 16 kinds the handler met, so that a
+    /// handler that fails with every record reports once, and a later, different failure is
+    /// still told.
+    bool count(const std::string& kind, bool lost);
+    /// The records lost since the last call; counting starts anew.
+    std::size_t take_lost();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> kinds_;
+    std::size_t lost_ = 0;
+};
+
+/// Whether handler failures are reported in full: the error with its causes (and the trace the
+/// installed describer adds), the record and the handler, for every kind of failure (repeats
+/// limited by RepeatLimiter). Off, which is the default, a handler's first failure of each kind
+/// is reported in one line (`handler_error_line`) and its repeats are only counted. A program turns it
+/// on in its debug mode; `reset_logging` turns it off.
+void set_full_error_reports(bool on);
+bool full_error_reports();
+
+/// The full report of `handler_name` failing to write `record` (nullptr: a failure outside any
+/// record, such as opening the file when the handler is made): the error with its causes,
+/// where the record was logged, its message and its arguments (masked, see
+/// `set_report_argument_masker`), and how many reports of the same failure were left out
+/// before this one.
+std::string handler_error_report(std::string_view handler_name, const LogRecord* record, const std::string& description,
                                  std::size_t unreported);
+
+/// The one line of a handler's failure: "Logging error: ", the messages of the error and
+/// its causes, outermost first, joined by ": " ("cannot open log file '/x/app.log': Permission
+/// denied"), and the handler's name in parentheses when it has one.
+std::string handler_error_line(std::string_view handler_name, const std::exception_ptr& error);
+
+/// The line that ends the story of a handler that lost records: "Logging error: 3 records
+/// could not be written to <target> (handler 'file')", or "... by handler 'file'" when
+/// `target` (such as "log file '/x/app.log'") is empty.
+std::string lost_records_line(std::string_view handler_name, std::string_view target, std::size_t lost);
 
 /// Installs what masks record arguments before a report shows them (the system masks its
 /// confidential values, as everywhere it shows or logs values). Without one they show as they are.

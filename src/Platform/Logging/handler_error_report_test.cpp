@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Platform/Logging/logger.hpp"
@@ -34,8 +35,10 @@ struct Step {
     const char* unreported;  // the count line the report carries, if any
 };
 
+// In full (debug mode): every kind of failure, a repeat at most once a minute.
 TEST(HandlerErrorReport, EveryFailureIsReportedAndRepeatsOfOneAtMostOnceAMinute) {
     reset_logging();
+    set_full_error_reports(true);
     std::chrono::steady_clock::time_point now{};
     set_report_clock([&now] { return now; });
     auto h = std::make_shared<FailingHandler>();
@@ -66,6 +69,51 @@ TEST(HandlerErrorReport, EveryFailureIsReportedAndRepeatsOfOneAtMostOnceAMinute)
         }
     }
     reset_logging();
+}
+
+// By default: each kind of failure once, in one line with neither trace nor record; repeats
+// counted, and the count of lost records told when logging shuts down.
+TEST(HandlerErrorReport, EachKindOfFailureIsOneLineAndLostRecordsAreCountedAtShutdown) {
+    reset_logging();
+    auto h = std::make_shared<FailingHandler>();
+    h->set_name("failing");
+    Logger& l = get_logger("handler.lines");
+    l.addHandler(h);
+    testing::internal::CaptureStderr();
+    for (const char* error : {"disk full", "disk full", "permission denied", "disk full", "permission denied"}) {
+        EXPECT_NO_THROW(l.error(error));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Logging error: disk full (handler 'failing')\n"
+              "Logging error: permission denied (handler 'failing')\n");
+    testing::internal::CaptureStderr();
+    shutdown();
+    shutdown();  // told once
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Logging error: 5 records could not be written by handler 'failing'\n");
+    reset_logging();
+}
+
+TEST(HandlerErrorReport, OneLineJoinsTheCausesAndTheCountNamesTheTarget) {
+    std::exception_ptr chain;
+    try {
+        try {
+            throw std::system_error(std::make_error_code(std::errc::permission_denied), "cannot create directory '/x'");
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("cannot open log file '/x/a.log'"));
+        }
+    } catch (...) {
+        chain = std::current_exception();
+    }
+    EXPECT_EQ(handler_error_line("file", chain),
+              "Logging error: cannot open log file '/x/a.log': cannot create directory '/x': Permission denied "
+              "(handler 'file')");
+    EXPECT_EQ(handler_error_line("", chain),
+              "Logging error: cannot open log file '/x/a.log': cannot create directory '/x': Permission denied");
+    EXPECT_EQ(lost_records_line("file", "log file '/x/a.log'", 1),
+              "Logging error: 1 record could not be written to log file '/x/a.log' (handler 'file')");
+    EXPECT_EQ(lost_records_line("", "log file '/x/a.log'", 2),
+              "Logging error: 2 records could not be written to log file '/x/a.log'");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ IntervalRotatingFileHandler::IntervalRotatingFileHandler(const Path& filename, s
                                                          bool delay, bool utc, std::optional<TimeOfDay> atTime)
     : IntervalRotatingFileHandler(DeferOpenTimed{}, filename, std::move(when), interval, backupCount,
                                   std::move(encoding), delay, utc, atTime) {
-    if (!this->delay()) open();
+    if (!this->delay()) open_or_report();
 }
 
 IntervalRotatingFileHandler::IntervalRotatingFileHandler(DeferOpenTimed, const Path& filename, std::string when,
@@ -148,17 +148,7 @@ bool IntervalRotatingFileHandler::matches_suffix(std::string_view text) const {
     return true;
 }
 
-bool IntervalRotatingFileHandler::should_rollover(LogRecord&) {
-    const std::int64_t t = now();
-    if (t < rollover_at_) return false;
-    std::error_code ec;
-    if (fs::exists(baseFilename(), ec) && !fs::is_regular_file(baseFilename(), ec)) {
-        // Devices and pipes are never rotated; look again after the next interval.
-        rollover_at_ = compute_rollover(t);
-        return false;
-    }
-    return true;
-}
+bool IntervalRotatingFileHandler::should_rollover(LogRecord&) { return now() >= rollover_at_; }
 
 void IntervalRotatingFileHandler::schedule_next(std::int64_t current_time) {
     std::int64_t next = compute_rollover(current_time);

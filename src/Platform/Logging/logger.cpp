@@ -190,6 +190,7 @@ void reset_logging() {
     h->setLevel(WARNING);
     set_last_resort(std::move(h));
     set_report_clock({});
+    set_full_error_reports(false);
 }
 
 }  // namespace platform::logging

@@ -178,8 +178,8 @@ std::vector<std::string> logger_names();
 /// Drops every record of `level` and below, whatever the loggers say (NOTSET ends this).
 void disable(int level = CRITICAL);
 /// Resets every logger (root at WARNING, others NOTSET, propagating, enabled, no handlers or
-/// filters), closing their handlers, ends `disable`, and restores the last-resort handler and the
-/// clock of handler error reports. For tests.
+/// filters), closing their handlers, ends `disable`, and restores the last-resort handler, the
+/// clock of handler error reports and their one-line form. For tests.
 void reset_logging();
 
 }  // namespace platform::logging

@@ -176,12 +176,10 @@ TEST_F(LoggerTest, BrokenMessagesAreEachReportedAndDoNotThrow) {
     EXPECT_NO_THROW(get_logger("broken").error("%d", "text"));
     EXPECT_NO_THROW(get_logger("broken").error("%s %s", 1));
     const std::string err = testing::internal::GetCapturedStderr();
-    // Two different failures: two reports.
-    const auto first = err.find("--- Logging error ---");
-    ASSERT_NE(first, std::string::npos) << err;
-    const auto second = err.find("--- Logging error ---", first + 1);
-    ASSERT_NE(second, std::string::npos) << err;
-    EXPECT_EQ(err.find("--- Logging error ---", second + 1), std::string::npos) << err;
+    // Two different failures: two reports, one line each.
+    EXPECT_EQ(err,
+              "Logging error: %d format: a real number is required, not str\n"
+              "Logging error: not enough arguments for format string\n");
     get_logger("broken").error("fine");
     EXPECT_EQ(out.str(), "fine\n");
 }

@@ -219,16 +219,26 @@ PercentFormat::PercentFormat(std::string_view format) : text_(format) {
                 break;
         }
         if (i < format.size() && format[i] == '*') fail("'*' widths are not supported");
-        if (i < format.size() && is_digit(format[i])) {
-            spec.width = 0;
-            while (i < format.size() && is_digit(format[i])) spec.width = spec.width * 10 + (format[i++] - '0');
-        }
+        // A width or precision beyond the bound is refused here, before it can overflow.
+        const auto bounded_number = [&](const char* what) {
+            const std::size_t start = i;
+            int value = 0;
+            while (i < format.size() && is_digit(format[i])) {
+                if (value <= MAX_FORMAT_WIDTH) value = value * 10 + (format[i] - '0');
+                ++i;
+            }
+            if (value > MAX_FORMAT_WIDTH) {
+                const std::string_view digits = format.substr(start, i - start);
+                fail(std::string(what) + " " +
+                     (digits.size() > 20 ? std::string(digits.substr(0, 20)) + "..." : std::string(digits)) +
+                     " larger than " + std::to_string(MAX_FORMAT_WIDTH));
+            }
+            return value;
+        };
+        if (i < format.size() && is_digit(format[i])) spec.width = bounded_number("width");
         if (i < format.size() && format[i] == '.') {
             ++i;
-            spec.precision = 0;
-            while (i < format.size() && is_digit(format[i])) {
-                spec.precision = spec.precision * 10 + (format[i++] - '0');
-            }
+            spec.precision = bounded_number("precision");
         }
         while (i < format.size() && (format[i] == 'h' || format[i] == 'l' || format[i] == 'L')) ++i;
         if (i >= format.size()) fail("incomplete format");

@@ -12,6 +12,12 @@
 
 namespace platform::logging {
 
+/// The largest width or precision a conversion may ask for ("%4096s", "%.4096f"). A format
+/// with a larger one, or with one too long to be a number at all, is malformed: a conversion
+/// never renders more than this many characters of padding or digits, so that no format read
+/// from a configuration or a message can ask for gigabytes of text.
+inline constexpr int MAX_FORMAT_WIDTH = 4096;
+
 /// A malformed format, or arguments that do not fit it.
 class FormatError : public std::runtime_error {
 public:
@@ -21,7 +27,8 @@ public:
 /// A "%"-format compiled once: literal runs and conversion specifications.
 class PercentFormat {
 public:
-    /// Compiles `format`; throws FormatError naming the problem when it is malformed.
+    /// Compiles `format`; throws FormatError naming the problem and the format when it is
+    /// malformed (a width or precision above MAX_FORMAT_WIDTH included).
     explicit PercentFormat(std::string_view format);
 
     /// Renders with positional arguments, each conversion taking the next one. When the

@@ -56,6 +56,38 @@ TEST(PercentFormat, RejectsMalformedFormatsAndMismatchedArguments) {
     EXPECT_THROW(percent_format("%c", List{Value(std::int64_t{0x100000041})}), FormatError);
 }
 
+// A width or precision is bounded when the format is compiled, so that no format can ask for
+// gigabytes of padding (or overflow while its digits are read) when a record is rendered.
+TEST(PercentFormat, WidthsAndPrecisionsBeyondTheBoundAreMalformed) {
+    struct Case {
+        const char* format;
+        const char* problem;  // empty: compiles
+    };
+    const Case cases[] = {
+        {"%(message)4096s", ""},
+        {"%.4096f", ""},
+        {"%(message)4097s", "width 4097 larger than 4096"},
+        {"%(message)2000000000s", "width 2000000000 larger than 4096"},
+        {"%(thread)99999999999999999999d", "width 99999999999999999999 larger than 4096"},
+        {"%(thread)999999999999999999999999d", "width 99999999999999999999... larger than 4096"},
+        {"%.4097f", "precision 4097 larger than 4096"},
+        {"%5.99999999999999999999s", "precision 99999999999999999999 larger than 4096"},
+    };
+    for (const auto& c : cases) {
+        if (*c.problem == '\0') {
+            EXPECT_NO_THROW(PercentFormat{c.format}) << c.format;
+            continue;
+        }
+        try {
+            const PercentFormat compiled(c.format);
+            ADD_FAILURE() << c.format << " compiled";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(c.problem) + " in format '" + c.format + "'");
+        }
+    }
+    EXPECT_EQ(percent_format("%4096d", List{Value(1)}).size(), 4096U);
+}
+
 TEST(PercentFormat, CompiledFormatKnowsItsFields) {
     const PercentFormat f("[%(asctime)s] %(thread)6d %(levelname)-8s %(message)s");
     EXPECT_TRUE(f.is_named());
