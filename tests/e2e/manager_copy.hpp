@@ -1,6 +1,7 @@
 #pragma once
 // A copy of the manager that a test runs without sharing anything with other tests.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ public:
             std::filesystem::copy_file(e2e::shipped_logging_config(), dir() / "kelomanager-logging.yaml");
     }
 
-    e2e::RunResult run(std::vector<std::string> args) const {
+    /// Runs the copy with `args`; `env` adds to or overrides the test's environment.
+    e2e::RunResult run(std::vector<std::string> args,
+                       const std::map<std::string, std::optional<std::string>>& env = {}) const {
         args.insert(args.begin(), e2e::utf8(exe_));
         e2e::RunOptions options;
         options.cwd = cwd_;
@@ -40,6 +43,7 @@ public:
                        {"XDG_STATE_HOME", home + "/state"}};
         for (const char* option : {"QUIET", "DEBUG", "VERBOSE", "LOGGING_CONFIG", "LOG_FILE", "DEBUG_LOGGING_CONFIG"})
             options.env[std::string("KELOMANAGER_") + option] = std::nullopt;
+        for (const auto& [name, value] : env) options.env[name] = value;
         return e2e::run(exe_, args, options);
     }
 

@@ -12,8 +12,12 @@ namespace platform::text {
 // in "ANSI" are in the code page of the system locale (cp1250 on Central European systems).
 std::string preferred_encoding() {
     DWORD code_page = 0;
-    const int got = GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                                    reinterpret_cast<LPWSTR>(&code_page), sizeof(code_page) / sizeof(WCHAR));
+    // By the locale's name: wine refuses LOCALE_NAME_SYSTEM_DEFAULT itself.
+    wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+    const int got = GetSystemDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH) == 0
+                        ? 0
+                        : GetLocaleInfoEx(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                                          reinterpret_cast<LPWSTR>(&code_page), sizeof(code_page) / sizeof(WCHAR));
     // A locale with no ANSI code page of its own (Unicode-only ones answer 0) keeps the process's.
     if (got == 0 || code_page == 0) code_page = GetACP();
     return "cp" + std::to_string(code_page);
