@@ -35,17 +35,23 @@ std::string_view text_of(const yaml_char_t* s) {
     return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
 }
 
-// Where a byte offset of the text lies; for errors found before the reader had a place.
+// Where a byte offset of the text lies; for errors found before the reader had a place. Lines end
+// where libyaml ends them: at CR LF, CR, LF, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
 Mark mark_at_offset(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     Mark mark;
+    char32_t previous = 0;
     platform::text::for_each_utf8_step(text.substr(0, offset), [&](const platform::text::Utf8Step& step, std::size_t) {
-        if (step.code_point == '\n') {
+        const char32_t c = step.code_point;
+        if (c == '\n' && previous == '\r') {
+            // the second half of CR LF: the line was counted at the CR
+        } else if (c == '\r' || c == '\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
             ++mark.line;
             mark.column = 0;
         } else {
             ++mark.column;
         }
+        previous = c;
     });
     return mark;
 }

@@ -114,6 +114,7 @@ TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
          "found unexpected end of stream at line 2, column 1 (while scanning a quoted scalar that starts at line 1, "
          "column 4)"},
         {"a: ok\nb: \xFF\n", "invalid leading UTF-8 octet (#xFF) at line 2, column 4"},
+        {"a: 1\rb: 2\r\nc: \xFF\n", "invalid leading UTF-8 octet (#xFF) at line 3, column 4"},
         {"a: b\x01\n", "control characters are not allowed (#x1) at line 1, column 5"},
         {"a: !!binary aGk=\n", "unsupported tag tag:yaml.org,2002:binary at line 1, column 4"},
         {"a: !local x\n", "unsupported tag !local at line 1, column 4"},
