@@ -3,6 +3,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 
@@ -287,6 +288,13 @@ private:
             top.list.push_back(std::move(value));
             top.marks.push_back({mark, mark});
         } else if (!top.key) {
+            // A NaN equals no value, itself included: such a key could never be found again, nor
+            // told from a second one.
+            if (value.is_float() && std::isnan(value.as_float())) {
+                throw LoadError(fmt::format("key {} at {} is not a number, which equals no key, not even itself",
+                                            shown(value), where(mark)),
+                                mark);
+            }
             if (top.mapping.contains(value)) duplicate_key(top, value, mark);
             top.key = std::move(value);
             top.key_mark = mark;

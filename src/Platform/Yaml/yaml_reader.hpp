@@ -71,7 +71,8 @@ private:
 /// quoted and block scalars are texts; the tags of the core schema ("!!str", "!!int", ...)
 /// are honoured and any other tag is refused. Throws LoadError, with line and column, for a
 /// syntax error, text that is not UTF-8 or holds control characters, a second document, a
-/// duplicate key, a mapping or sequence used as a key, an alias to a mapping or sequence, an
+/// duplicate key, a key that is not a number (".nan", which equals no key), a mapping or sequence
+/// used as a key, an alias to a mapping or sequence, an
 /// undefined alias, aliases that would copy more text than the document holds, an integer
 /// beyond the 64-bit range, or nesting deeper than `max_depth`. Empty text, or text with only
 /// comments, gives a null document. A leading byte order mark is skipped.

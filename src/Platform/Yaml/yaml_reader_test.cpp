@@ -99,6 +99,9 @@ TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
     const std::vector<Case> cases = {
         {"a: 1\nb: 2\na: 3\n", "duplicate key 'a' at line 3, column 1 (first at line 1, column 1)"},
         {"{1: a, 0x1: b}", "duplicate key 1 at line 1, column 8 (first at line 1, column 2)"},
+        {"a: 1\n.NaN: 2\n", "key nan at line 2, column 1 is not a number, which equals no key, not even itself"},
+        {"a: &n !!float .nan\nb: {*n: 1}\n",
+         "key nan at line 2, column 5 is not a number, which equals no key, not even itself"},
         {"a: 1\n---\nb: 2\n", "a second document at line 2, column 1; only one is allowed"},
         {"a: &x [1]\nb: *x\n",
          "alias *x at line 2, column 4 refers to a mapping or sequence; only scalars may be aliased"},
