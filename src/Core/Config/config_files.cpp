@@ -50,15 +50,12 @@ ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path&
                                    " (line " + std::to_string(at.line + 1) + ", column " +
                                    std::to_string(at.column + 1) + ")");
     }
-    LocationTable locations;
-    GetSourceLocations read_places(document, locations);
+    // Every scalar leaf gets the file's source at its place, straight from the places the reader
+    // kept: the table keeps them as numbers, and the configuration shares the document's containers.
+    auto table = std::make_shared<SourceTable>();
+    GetSourceLocations read_places(document, source, *table);
     process_dict(read_places, root);
-    return set_config_source_by_lookup(root, [&](const CfgPath& path) -> SourcePtr {
-        const auto place = locations.find(path);
-        if (place == locations.end())
-            throw std::logic_error("no position of '" + format_path(path) + "' in " + source->repr());
-        return source->with_location(location_text(place->second.line, place->second.column));
-    });
+    return ConfigDict(root.as_mapping(), std::move(table));
 }
 
 ConfigDict read_config_file(const std::filesystem::path& path) {
