@@ -15,6 +15,7 @@
 namespace core::config {
 
 using core::app::operation_context;
+using platform::Mapping;
 using platform::Value;
 
 namespace {
@@ -37,11 +38,8 @@ std::string kind_of(const Value& value) {
     }
 }
 
-}  // namespace
-
-ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path& filename) {
-    const auto source = std::make_shared<const FileConfigSource>(core::filetools::native_text(filename));
-    const platform::yaml::Document document = core::app::parse_user_yaml(text);
+// The configuration of a document read from the file `filename`, which it takes the value of.
+ConfigDict config_of_document(platform::yaml::Document& document, const std::filesystem::path& filename) {
     const Value& root = document.root();
     if (root.is_null()) return ConfigDict();
     if (!root.is_mapping()) {
@@ -52,16 +50,31 @@ ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path&
     }
     // Every scalar leaf gets the file's source at its place, straight from the places the reader
     // kept: the table keeps them as numbers, and the configuration shares the document's containers.
+    const auto source = std::make_shared<const FileConfigSource>(core::filetools::native_text(filename));
     auto table = std::make_shared<SourceTable>();
     GetSourceLocations read_places(document, source, *table);
     process_dict(read_places, root);
-    return ConfigDict(root.as_mapping(), std::move(table));
+    ConfigDict config(Mapping{}, std::move(table));
+    config.set_entries(document.take_root());
+    return config;
+}
+
+}  // namespace
+
+ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path& filename) {
+    platform::yaml::Document document = core::app::parse_user_yaml(text);
+    return config_of_document(document, filename);
 }
 
 ConfigDict read_config_file(const std::filesystem::path& path) {
-    const std::string text =
+    std::string text =
         operation_context("reading configuration file", [&] { return core::app::read_user_text_file(path); });
-    return operation_context("parsing configuration YAML", [&] { return parse_config_yaml(text, path); });
+    return operation_context("parsing configuration YAML", [&] {
+        platform::yaml::Document document = core::app::parse_user_yaml(text);
+        // The values hold what they need of the text: a large file's places are taken without it.
+        std::string().swap(text);
+        return config_of_document(document, path);
+    });
 }
 
 ConfigDict get_config(const SearchOrder& order) {

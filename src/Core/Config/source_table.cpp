@@ -82,13 +82,11 @@ struct SourceTable::Node {
             }
             name_keys();
         }
+        // The index is made of the live slots, which the new one is not yet.
+        if (index.empty() && keys.size() >= LINEAR_SEARCH) rebuild_index();
         keys.push_back(key);
         slots.emplace_back();
-        if (!index.empty()) {
-            index.add(tag_of(key), i);
-        } else if (keys.size() > LINEAR_SEARCH) {
-            rebuild_index();
-        }
+        if (!index.empty()) index.add(tag_of(key), i);
         return i;
     }
 
@@ -96,7 +94,7 @@ struct SourceTable::Node {
     void name_keys() {
         keys.reserve(slots.size() + 1);
         for (std::size_t i = 0; i < slots.size(); ++i) keys.emplace_back(i);
-        if (keys.size() > LINEAR_SEARCH) rebuild_index();
+        if (keys.size() >= LINEAR_SEARCH) rebuild_index();
     }
 
     void rebuild_index() {
@@ -178,7 +176,7 @@ struct SourceTable::Node {
         source_index.clear();
         dead = 0;
         index.clear();
-        if (keys.size() > LINEAR_SEARCH) rebuild_index();
+        if (keys.size() >= LINEAR_SEARCH) rebuild_index();
     }
 };
 
@@ -221,7 +219,11 @@ SourceTable::SourceTable(std::initializer_list<Entry> entries) : SourceTable() {
 
 std::size_t SourceTable::size() const { return root_->entries + (root_entry_ ? 1 : 0); }
 
-bool SourceTable::contains(const CfgPath& path) const { return find(path).has_value(); }
+bool SourceTable::contains(const CfgPath& path) const {
+    if (path.empty()) return root_entry_.has_value();
+    const auto [node, slot] = locate(*root_, path);
+    return node != nullptr && node->slots[slot].has_entry();
+}
 
 std::optional<SourcePtr> SourceTable::find(const CfgPath& path) const {
     if (path.empty()) return root_entry_;
@@ -349,13 +351,12 @@ void SourceTable::replace_below(const CfgPath& path, const SourceTable& other) {
         erase_below(path);
         return;
     }
-    const auto [old_node, old_index] = locate(*root_, path);
-    const std::size_t old = old_node == nullptr ? 0 : old_node->entries_at(old_node->slots[old_index]);
     const Node::Slot& from = from_node->slots[from_index];
     // The slot keeps its place among its parent's keys, as a mapping's key keeps its place when
     // it is set again.
     const auto [node, index] = make_slot(path);
     Node::Slot& slot = node->slots[index];
+    const std::size_t old = node->entries_at(slot);
     slot.source = from.source >= 2 ? node->intern(from_node->sources[from.source - 2]) : from.source;
     slot.line = from.line;
     slot.column = from.column;

@@ -49,6 +49,17 @@ TEST(SourceTable, EntriesInTheOrderOfTheTreeThroughChangesAndRemovals) {
     EXPECT_EQ(table.erase_below({"nothing", "here"}), 0U);
 }
 
+TEST(SourceTable, EveryKeyOfALargeMappingIsFound) {
+    // Beyond a few keys a node finds them through an index, which a new key joins as it is set.
+    const SourcePtr s = text_source("s");
+    SourceTable table;
+    for (int i = 0; i < 100; ++i) table.set({"m", "k" + std::to_string(i)}, s);
+    for (int i = 0; i < 100; i += 2) table.erase({"m", "k" + std::to_string(i)});
+    for (int i = 0; i < 100; i += 4) table.set({"m", "k" + std::to_string(i)}, s);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(table.contains({"m", "k" + std::to_string(i)}), i % 4 != 2) << i;
+    EXPECT_EQ(table.size(), 75U);
+}
+
 TEST(SourceTable, PlacedSourcesAreFileSourcesWithTheirLocation) {
     const auto file = std::make_shared<const FileConfigSource>("app.yaml");
     SourceTable table;

@@ -21,16 +21,19 @@ bool is_confidential(const Value& value) { return value.object_as<core::app::Con
 
 UpdateConfig::UpdateConfig(ConfigDict& left, const ConfigDict& right, bool keep_source_if_same)
     : left_(left),
-      right_root_(right.entries()),  // taken first: `right` may be `left` itself
-      left_root_(std::move(left.entries())),
+      right_root_(right.entries_value()),  // taken first, shared: `right` may be `left` itself
+      left_root_(left.entries_value()),
       left_source_(left.source()),
       right_source_(right.source()),
       keep_source_if_same_(keep_source_if_same) {
+    // The left entries are merged into while the processor holds them: left on its own, they
+    // are changed in place instead of copied first.
+    left.set_entries(Value(Mapping{}));
     left_nodes_.push_back(LeftNode{&left_root_, std::nullopt, nullptr});
     right_nodes_.push_back(&right_root_);
 }
 
-UpdateConfig::~UpdateConfig() { left_.entries() = std::move(left_root_.as_mapping_mut()); }
+UpdateConfig::~UpdateConfig() { left_.set_entries(std::move(left_root_)); }
 
 Value* UpdateConfig::child_slot(LeftNode& node, const Value& key) {
     return node.entries ? node.entries->find(key) : node.slot->as_mapping_mut().find(key);
@@ -63,7 +66,11 @@ void UpdateConfig::push_path(const Value& key) {
     if (right_type != NodeType::Mapping || left_value == nullptr || node_type(*left_value) != NodeType::Mapping) {
         // The right value replaces whatever the left side has: a scalar, or a mapping or sequence
         // taken whole, sources and all.
-        store(top, key, right_value);
+        if (left_value != nullptr) {
+            *left_value = right_value;
+        } else {
+            store(top, key, right_value);
+        }
         left_source_.replace_below(path_, right_source_);
         return;
     }

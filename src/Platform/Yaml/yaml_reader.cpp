@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -19,9 +21,14 @@ namespace {
 
 constexpr std::string_view CORE_TAG_PREFIX = "tag:yaml.org,2002:";
 
-std::string where(Mark mark) { return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1); }
+std::string where(Mark mark) {
+    return fmt::format("line {}, column {}", std::uint64_t{mark.line} + 1, std::uint64_t{mark.column} + 1);
+}
 
-Mark mark_of(const yaml_mark_t& mark) { return {mark.line, mark.column}; }
+// The text is below 4 GiB (load refuses larger ones), so every line and column fits.
+Mark mark_of(const yaml_mark_t& mark) {
+    return {static_cast<std::uint32_t>(mark.line), static_cast<std::uint32_t>(mark.column)};
+}
 
 // A key or value as messages show it: its debug form, shortened when long.
 std::string shown(const Value& value) {
@@ -447,6 +454,9 @@ private:
 };
 
 Document load(std::string_view text, const LoadOptions& options) {
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw LoadError(fmt::format("a text of {} bytes at {}; the limit is 4 GiB", text.size(), where(Mark{})),
+                        Mark{});
     // A byte order mark is no part of the first line: columns count from after it.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     return Loader(text, options).run();

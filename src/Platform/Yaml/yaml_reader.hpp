@@ -1,20 +1,23 @@
 #pragma once
 // YAML text into `platform::Value`, with the place of every key, value and element kept.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Value/value.hpp"
 
 namespace platform::yaml {
 
-/// A place in the text, both numbers counted from 0; columns count code points.
+/// A place in the text, both numbers counted from 0; columns count code points. The reader takes
+/// texts below 4 GiB, so both fit in 32 bits, and a document keeps two places per item in 16 bytes.
 struct Mark {
-    std::size_t line = 0;
-    std::size_t column = 0;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
     friend bool operator==(const Mark&, const Mark&) = default;
 };
 
@@ -54,6 +57,9 @@ class Document {
 public:
     /// The document's value; null for a document without content.
     const Value& root() const { return root_; }
+    /// Gives the value up, leaving null: a reader done with the places takes the containers over
+    /// without copying them (a taken container changed later is no longer found).
+    Value take_root() { return std::exchange(root_, Value()); }
     /// Where the value begins.
     Mark root_mark() const { return root_mark_; }
     /// The places of the items of `container`, one per item in item order, when it is one of the
@@ -82,7 +88,7 @@ private:
 /// text) than the text holds in bytes, a merge key whose value is not a mapping or a list of
 /// mappings, an integer beyond the 64-bit range, or nesting deeper than `max_depth` (aliased
 /// containers included). Empty text, or text with only comments, gives a null document. A
-/// leading byte order mark is skipped.
+/// leading byte order mark is skipped. A text of 4 GiB or more is refused at its start.
 Document load(std::string_view text, const LoadOptions& options = {});
 
 }  // namespace platform::yaml

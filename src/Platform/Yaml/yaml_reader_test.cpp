@@ -8,10 +8,10 @@
 namespace platform::yaml {
 namespace {
 
-ItemMarks at(std::size_t key_line, std::size_t key_column, std::size_t value_line, std::size_t value_column) {
+ItemMarks at(std::uint32_t key_line, std::uint32_t key_column, std::uint32_t value_line, std::uint32_t value_column) {
     return {{key_line, key_column}, {value_line, value_column}};
 }
-ItemMarks at(std::size_t line, std::size_t column) { return at(line, column, line, column); }
+ItemMarks at(std::uint32_t line, std::uint32_t column) { return at(line, column, line, column); }
 
 const char* const SAMPLE =
     "name: demo\n"
