@@ -336,6 +336,12 @@ private:
             top.list.push_back(std::move(value));
             top.marks.push_back({place, place});
         } else if (!top.key) {
+            // An alias can name a mapping or sequence where a key stands.
+            if (value.is_mapping() || value.is_list()) {
+                throw LoadError(fmt::format("a {} as a mapping key at {}; keys must be scalars",
+                                            value.is_mapping() ? "mapping" : "sequence", where(at)),
+                                at);
+            }
             // A NaN equals no value, itself included: such a key could never be found again, nor
             // told from a second one.
             if (value.is_float() && std::isnan(value.as_float())) {

@@ -168,6 +168,9 @@ TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
         {"a: *nope\n", "undefined alias *nope at line 1, column 4"},
         {"? [a]\n: b\n", "a sequence as a mapping key at line 1, column 3; keys must be scalars"},
         {"{{a: 1}: b}", "a mapping as a mapping key at line 1, column 2; keys must be scalars"},
+        {"a: &m {x: 1}\n? *m\n: 1\n", "a mapping as a mapping key at line 2, column 3; keys must be scalars"},
+        // Found by fuzzing: in a flow sequence "*s:" is a mapping of one entry whose key is the alias.
+        {"a: &s [1]\nb: [*s: 1]\n", "a sequence as a mapping key at line 2, column 5; keys must be scalars"},
         {"a: b: c\n", "mapping values are not allowed in this context at line 1, column 5"},
         {"a: [1, 2\n",
          "did not find expected ',' or ']' at line 2, column 1 (while parsing a flow sequence that starts at line 1, "
