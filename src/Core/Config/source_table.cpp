@@ -120,6 +120,24 @@ struct SourceTable::Node {
         return it->second + 2;
     }
 
+    // After a slot's source was set: the sources no slot names any more are dropped once they
+    // outnumber the slots, so that setting sources again and again takes no more room.
+    void tidy_sources() {
+        if (sources.size() <= 2 * slots.size() + LINEAR_SEARCH) return;
+        std::vector<SourcePtr> named;
+        std::unordered_map<std::uint32_t, std::uint32_t> renumbered;
+        for (Slot& slot : slots) {
+            if (slot.source < 2) continue;
+            const auto [it, added] = renumbered.try_emplace(slot.source, to_u32(named.size() + 2));
+            if (added) named.push_back(sources[slot.source - 2]);
+            slot.source = it->second;
+        }
+        sources = std::move(named);
+        source_index.clear();
+        if (sources.size() > LINEAR_SEARCH)
+            for (std::size_t i = 0; i < sources.size(); ++i) source_index.emplace(sources[i].get(), to_u32(i));
+    }
+
     SourcePtr source_of(const Slot& slot) const {
         if (slot.source == Slot::NULL_SOURCE) return nullptr;
         const SourcePtr& source = sources[slot.source - 2];
@@ -284,6 +302,7 @@ void SourceTable::set(const CfgPath& path, SourcePtr source) {
     slot.source = node->intern(source);
     slot.line = 0;
     slot.column = 0;
+    node->tidy_sources();
     if (added) count_along(1);
 }
 
@@ -301,6 +320,7 @@ void SourceTable::set_placed(const CfgPath& path, const std::shared_ptr<const Fi
     slot.source = node->intern(file);
     slot.line = line1;
     slot.column = column1;
+    node->tidy_sources();
     if (added) count_along(1);
 }
 

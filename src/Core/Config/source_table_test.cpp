@@ -60,6 +60,22 @@ TEST(SourceTable, EveryKeyOfALargeMappingIsFound) {
     EXPECT_EQ(table.size(), 75U);
 }
 
+TEST(SourceTable, SourcesSetAgainAndAgainKeepTheirOwn) {
+    // A node keeps each source once; those no entry names any more are let go.
+    SourceTable table;
+    std::vector<SourcePtr> sources;
+    for (int i = 0; i < 20; ++i) {
+        sources.push_back(text_source("s" + std::to_string(i)));
+        table.set({"k" + std::to_string(i)}, sources.back());
+    }
+    for (int round = 0; round < 200; ++round) table.set({"k7"}, text_source("again " + std::to_string(round)));
+    for (int i = 0; i < 20; ++i) {
+        if (i == 7) continue;
+        EXPECT_EQ(table.at({"k" + std::to_string(i)}), sources[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_EQ(table.at({"k7"})->str(), "again 199");
+}
+
 TEST(SourceTable, PlacedSourcesAreFileSourcesWithTheirLocation) {
     const auto file = std::make_shared<const FileConfigSource>("app.yaml");
     SourceTable table;
