@@ -54,31 +54,37 @@ std::optional<DictProcessor::Item> DictProcessor::process_dict_item(const CfgPat
     return Item{key, std::move(value)};
 }
 
+bool DictProcessor::keeps_items() const { return true; }
+
+bool DictProcessor::enters(const CfgPath&, const Value&) { return true; }
+
 namespace {
 
 // Holds the path stack of one walk; the current path is the top of the stack.
 class Walk {
 public:
-    explicit Walk(DictProcessor& processor) : processor_(processor) {}
+    explicit Walk(DictProcessor& processor) : processor_(processor), keeps_items_(processor.keeps_items()) {}
 
     Value visit(const Value& x) {
         if (x.is_text()) return processor_.process_scalar(path_, x);
+        const bool sequence = is_walk_sequence(x);
+        if (!sequence && !is_walk_mapping(x)) return processor_.process_scalar(path_, x);
         // Everything shown or logged is walked; a runaway structure must fail, not exhaust the stack.
-        if (path_.size() >= MAX_WALK_DEPTH && (is_walk_sequence(x) || is_walk_mapping(x)))
+        if (path_.size() >= MAX_WALK_DEPTH)
             throw std::length_error("cannot walk a structure nested deeper than " + std::to_string(MAX_WALK_DEPTH) +
                                     " levels");
-        if (is_walk_sequence(x)) return visit_sequence(x);
-        if (is_walk_mapping(x)) return visit_mapping(x);
-        return processor_.process_scalar(path_, x);
+        if (!processor_.enters(path_, x)) return x;
+        return sequence ? visit_sequence(x) : visit_mapping(x);
     }
 
 private:
     Value visit_sequence(const Value& seq) {
         const std::vector<Value>& elements = seq.is_object() ? *seq.as_object()->sequence_view() : seq.items();
         std::vector<Value> kept;
-        kept.reserve(elements.size());
+        if (keeps_items_) kept.reserve(elements.size());
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            if (auto item = visit_item(Value(i), elements[i], false)) kept.push_back(std::move(item->second));
+            auto item = visit_item(Value(i), elements[i], false);
+            if (item && keeps_items_) kept.push_back(std::move(item->second));
         }
         return processor_.process_seq(path_, seq, std::move(kept));
     }
@@ -86,9 +92,10 @@ private:
     Value visit_mapping(const Value& map) {
         const Mapping& entries = map.is_object() ? *map.as_object()->mapping_view() : map.as_mapping();
         std::vector<DictProcessor::Item> kept;
-        kept.reserve(entries.size());
+        if (keeps_items_) kept.reserve(entries.size());
         for (const auto& [key, value] : entries) {
-            if (auto item = visit_item(key, value, true)) kept.push_back(std::move(*item));
+            auto item = visit_item(key, value, true);
+            if (item && keeps_items_) kept.push_back(std::move(*item));
         }
         return processor_.process_dict(path_, map, std::move(kept));
     }
@@ -108,6 +115,7 @@ private:
     }
 
     DictProcessor& processor_;
+    const bool keeps_items_;
     CfgPath path_;
 };
 

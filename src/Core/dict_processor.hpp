@@ -54,6 +54,15 @@ public:
     /// Called after `process_item` for entries of mappings; nothing drops the entry.
     virtual std::optional<Item> process_dict_item(const CfgPath& path, const platform::Value& key,
                                                   platform::Value value);
+
+    /// Whether the walk keeps the processed items for `process_dict` and `process_seq`. A
+    /// processor whose container hooks never look at them answers false; they then receive none,
+    /// so that a walk over a large configuration holds no second copy of it. Default: true.
+    virtual bool keeps_items() const;
+    /// Whether the walk visits the items of the mapping or sequence `container` at `path` (called
+    /// after `push_path` for it). When not, the container's processed value is the container
+    /// itself and no hook is called for it or its items. Default: true.
+    virtual bool enters(const CfgPath& path, const platform::Value& container);
 };
 
 /// Deepest nesting of containers that `process_dict` walks.

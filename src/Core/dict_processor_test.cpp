@@ -95,6 +95,25 @@ TEST(ProcessDict, HooksRunBottomUpAndBracketEachItem) {
     EXPECT_EQ(out, in);
 }
 
+TEST(ProcessDict, AnObserverGetsNoItemsAndMayPassOverContainers) {
+    // Keeps no items and does not enter the mapping at 'b'.
+    class Observer : public Tracer {
+    public:
+        bool keeps_items() const override { return false; }
+        bool enters(const CfgPath& path, const Value&) override { return path != CfgPath{"b"}; }
+    };
+    Observer t;
+    const Value in = Mapping{{"a", List{1}}, {"b", Mapping{{"c", 2}}}};
+    const Value out = core::process_dict(t, in);
+    const std::vector<std::string> expected = {
+        "push 'a'", "push 0",       "scalar ('a', 0) 1", "item ('a', 0)", "seq_item 0",
+        "pop",      "seq ('a',) 0", "item ('a',)",       "dict_item 'a'", "pop",
+        "push 'b'", "item ('b',)",  "dict_item 'b'",     "pop",           "dict () 0",
+    };
+    EXPECT_EQ(t.calls, expected);
+    EXPECT_EQ(out, Value(Mapping{})) << "the default hooks rebuild from the items they were given";
+}
+
 TEST(ProcessDict, ScalarRootAndTextAreNeverWalked) {
     Tracer t;
     EXPECT_EQ(core::process_dict(t, Value("abc")), Value("abc"));

@@ -168,7 +168,7 @@ std::optional<std::string> read_xml_encoding(std::string_view contents) {
     try {
         return platform::text::declared_xml_encoding(contents);
     } catch (const platform::text::XmlError& e) {
-        throw UserValueError(e.what());
+        throw UserDecodeError(e.what());
     }
 }
 

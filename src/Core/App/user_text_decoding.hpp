@@ -59,8 +59,10 @@ std::string decode_with_unknown_encoding(const std::filesystem::path& filename, 
 /// UserDecodeError with the decoder's message.
 std::optional<std::string> decode_if_utf_encoding(std::string_view contents);
 
-/// The encoding declared in the XML declaration at the start of `contents`, or nothing. Throws
-/// UserValueError with the XML parser's message (line, column, reason) when it rejects the document.
+/// The encoding declared in the XML declaration at the start of `contents`, or nothing. The whole
+/// document is parsed in that encoding (`declared_xml_encoding`): throws UserDecodeError with the
+/// XML parser's message (line, column, reason) when it rejects the document, which is not
+/// well-formed or whose bytes do not fit the encoding it declares.
 std::optional<std::string> read_xml_encoding(std::string_view contents);
 
 /// The name with a final word "bom" (any letter case, only white space after it, and no letter,

@@ -17,19 +17,18 @@ Value AddSourceComments::process_scalar(const CfgPath&, const Value& value) {
     return value;
 }
 
-const ConfigSource* AddSourceComments::source_of(const CfgPath& path, const Value& item) {
+SourcePtr AddSourceComments::source_of(const CfgPath& path, const Value& item) {
     if (source_ == nullptr || source_->empty()) return nullptr;
     item_path_ = path;
     item_path_.push_back(item);
-    const SourcePtr* found = source_->find(item_path_);
-    return found == nullptr ? nullptr : found->get();
+    return source_->find(item_path_).value_or(nullptr);
 }
 
 Value AddSourceComments::process_dict(const CfgPath& path, const Value&, std::vector<Item> items) {
     auto map = std::make_shared<CommentedMap>();
     for (auto& [key, value] : items) {
         if (is_scalar_node(value)) {
-            if (const ConfigSource* source = source_of(path, key)) map->add_eol_comment(key, source->str());
+            if (const SourcePtr source = source_of(path, key)) map->add_eol_comment(key, source->str());
         }
         map->entries().set(std::move(key), std::move(value));
     }
@@ -40,7 +39,7 @@ Value AddSourceComments::process_seq(const CfgPath& path, const Value&, std::vec
     auto seq = std::make_shared<CommentedSeq>();
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (is_scalar_node(values[i])) {
-            if (const ConfigSource* source = source_of(path, Value(i))) seq->add_eol_comment(i, source->str());
+            if (const SourcePtr source = source_of(path, Value(i))) seq->add_eol_comment(i, source->str());
         }
     }
     seq->items() = std::move(values);

@@ -23,8 +23,8 @@ public:
                                 std::vector<platform::Value> values) override;
 
 private:
-    /// The comment text of the scalar at `path` extended by `item`, or nullptr.
-    const ConfigSource* source_of(const CfgPath& path, const platform::Value& item);
+    /// The source of the scalar at `path` extended by `item`, or null.
+    SourcePtr source_of(const CfgPath& path, const platform::Value& item);
     const SourceTable* source_;
     CfgPath item_path_;
 };

@@ -1,13 +1,14 @@
 #include "Core/Config/config_dict.hpp"
 
 #include <functional>
+#include <stdexcept>
 
 namespace core::config {
 
 using platform::Mapping;
 using platform::Value;
 
-ConfigDict::ConfigDict() : source_(std::make_shared<SourceTable>()) {}
+ConfigDict::ConfigDict() : entries_(Mapping{}), source_(std::make_shared<SourceTable>()) {}
 
 ConfigDict::ConfigDict(Mapping entries, std::shared_ptr<SourceTable> source)
     : entries_(std::move(entries)), source_(source ? std::move(source) : std::make_shared<SourceTable>()) {}
@@ -17,20 +18,25 @@ ConfigDict::ConfigDict(const ConfigDict& other, std::shared_ptr<SourceTable> sou
     if (!source_) source_ = other.source_;
 }
 
+void ConfigDict::set_entries(Value mapping) {
+    if (!mapping.is_mapping()) throw std::invalid_argument("the entries of a configuration are a mapping");
+    entries_ = std::move(mapping);
+}
+
 void ConfigDict::set_source(std::shared_ptr<SourceTable> source) {
     source_ = source ? std::move(source) : std::make_shared<SourceTable>();
 }
 
 Value ConfigDict::as_value() const { return Value(std::make_shared<ConfigDict>(*this)); }
 
-std::string ConfigDict::repr() const { return Value(entries_).repr(); }
+std::string ConfigDict::repr() const { return entries_.repr(); }
 
 bool ConfigDict::equals(const platform::Object& other) const {
     const auto* o = dynamic_cast<const ConfigDict*>(&other);
-    return o != nullptr && o->entries_ == entries_;
+    return o != nullptr && o->entries() == entries();
 }
 
-std::size_t ConfigDict::hash() const { return Value(entries_).hash(); }
+std::size_t ConfigDict::hash() const { return entries_.hash(); }
 
 std::shared_ptr<const platform::Object> ConfigDict::rebuild_mapping(Mapping entries) const {
     return std::make_shared<ConfigDict>(std::move(entries));

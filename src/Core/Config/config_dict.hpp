@@ -13,9 +13,9 @@ namespace core::config {
 /// keep: the table holds exactly one entry for every scalar leaf (scalars inside sequences
 /// included) and no other entry.
 ///
-/// It is a value: copies copy the entries (containers are shared until one side changes them)
-/// and share the source table object, as a configuration made from another one does. Walks see it
-/// as a mapping; a rebuilt one has a new empty table.
+/// It is a value: copies share the entries until one side changes them (as values share their
+/// containers), and share the source table object, as a configuration made from another one does.
+/// Walks see it as a mapping; a rebuilt one has a new empty table.
 class ConfigDict : public platform::Object {
 public:
     /// Empty, with a new empty table.
@@ -29,8 +29,13 @@ public:
     ConfigDict& operator=(const ConfigDict&) = default;
     ConfigDict& operator=(ConfigDict&&) = default;
 
-    const platform::Mapping& entries() const { return entries_; }
-    platform::Mapping& entries() { return entries_; }
+    const platform::Mapping& entries() const { return entries_.as_mapping(); }
+    /// The entries to change: this configuration's own (copied first when shared).
+    platform::Mapping& entries() { return entries_.as_mapping_mut(); }
+    /// The entries as a value holding the mapping: copies of it share the mapping.
+    const platform::Value& entries_value() const { return entries_; }
+    /// Replaces the entries by `mapping` (a value holding a mapping), which is not copied.
+    void set_entries(platform::Value mapping);
 
     /// The source table; callers may read and change it entry by entry.
     SourceTable& source() const { return *source_; }
@@ -44,15 +49,15 @@ public:
     std::string class_name() const override { return "Core.Config.ConfigDict"; }
     /// The entries' debug form, "{'a': 1}".
     std::string repr() const override;
-    bool truthy() const override { return !entries_.empty(); }
+    bool truthy() const override { return !entries().empty(); }
     /// Equal to another configuration with equal entries; sources are not compared.
     bool equals(const platform::Object& other) const override;
     std::size_t hash() const override;
-    const platform::Mapping* mapping_view() const override { return &entries_; }
+    const platform::Mapping* mapping_view() const override { return &entries(); }
     std::shared_ptr<const platform::Object> rebuild_mapping(platform::Mapping entries) const override;
 
 private:
-    platform::Mapping entries_;
+    platform::Value entries_;  // always a mapping
     std::shared_ptr<SourceTable> source_;
 };
 

@@ -15,6 +15,7 @@
 namespace core::config {
 
 using core::app::operation_context;
+using platform::Mapping;
 using platform::Value;
 
 namespace {
@@ -37,11 +38,8 @@ std::string kind_of(const Value& value) {
     }
 }
 
-}  // namespace
-
-ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path& filename) {
-    const auto source = std::make_shared<const FileConfigSource>(core::filetools::native_text(filename));
-    const platform::yaml::Document document = core::app::parse_user_yaml(text);
+// The configuration of a document read from the file `filename`, which it takes the value of.
+ConfigDict config_of_document(platform::yaml::Document& document, const std::filesystem::path& filename) {
     const Value& root = document.root();
     if (root.is_null()) return ConfigDict();
     if (!root.is_mapping()) {
@@ -50,30 +48,43 @@ ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path&
                                    " (line " + std::to_string(at.line + 1) + ", column " +
                                    std::to_string(at.column + 1) + ")");
     }
-    LocationTable locations;
-    GetSourceLocations read_places(document, locations);
+    // Every scalar leaf gets the file's source at its place, straight from the places the reader
+    // kept: the table keeps them as numbers, and the configuration shares the document's containers.
+    const auto source = std::make_shared<const FileConfigSource>(core::filetools::native_text(filename));
+    auto table = std::make_shared<SourceTable>();
+    GetSourceLocations read_places(document, source, *table);
     process_dict(read_places, root);
-    return set_config_source_by_lookup(root, [&](const CfgPath& path) -> SourcePtr {
-        const auto place = locations.find(path);
-        if (place == locations.end())
-            throw std::logic_error("no position of '" + format_path(path) + "' in " + source->repr());
-        return source->with_location(location_text(place->second.line, place->second.column));
-    });
+    ConfigDict config(Mapping{}, std::move(table));
+    config.set_entries(document.take_root());
+    return config;
+}
+
+}  // namespace
+
+ConfigDict parse_config_yaml(std::string_view text, const std::filesystem::path& filename) {
+    platform::yaml::Document document = core::app::parse_user_yaml(text);
+    return config_of_document(document, filename);
 }
 
 ConfigDict read_config_file(const std::filesystem::path& path, core::app::FileOwners owners) {
-    const std::string text = operation_context("reading configuration file", [&] {
+    std::string text = operation_context("reading configuration file", [&] {
         return core::app::read_user_text_file(path, std::nullopt, core::app::MAX_USER_TEXT_FILE_SIZE, owners);
     });
-    return operation_context("parsing configuration YAML", [&] { return parse_config_yaml(text, path); });
+    return operation_context("parsing configuration YAML", [&] {
+        platform::yaml::Document document = core::app::parse_user_yaml(text);
+        // The values hold what they need of the text: a large file's places are taken without it.
+        std::string().swap(text);
+        return config_of_document(document, path);
+    });
 }
 
 ConfigDict get_config(const SearchOrder& order) {
     ConfigDict config = set_config_source(Value(platform::Mapping{}), nullptr);
     for (const std::filesystem::path& file : find_config_files(order)) {
         logger().debug("Reading config from %s", file);
-        const ConfigDict found = operation_context("reading config file " + core::filetools::native_text(file),
-                                                   [&] { return read_config_file(file, core::app::FileOwners::trusted); });
+        const ConfigDict found = operation_context("reading config file " + core::filetools::native_text(file), [&] {
+            return read_config_file(file, core::app::FileOwners::trusted);
+        });
         update_config(config, found);
     }
     return config;

@@ -43,6 +43,38 @@ TEST(ReadConfigFile, EveryValueWithItsFileLineAndColumn) {
     }
 }
 
+TEST(ReadConfigFile, ValuesReachedThroughAliasesAndMergeKeysHaveThePlacesWhereTheyWereWritten) {
+    const test_support::TempDir dir;
+    const auto path = dir.write("logging.yaml",
+                                "handler_defaults: &defaults\n"
+                                "  level: INFO\n"
+                                "  formatter: plain\n"
+                                "handlers:\n"
+                                "  console:\n"
+                                "    <<: *defaults\n"
+                                "    level: DEBUG\n"
+                                "  file: {<<: *defaults, filename: app.log}\n"
+                                "filters: &f [indent]\n"
+                                "root: {filters: *f}\n");
+    const ConfigDict config = read_config_file(path);
+    const Mapping defaults{{"level", "INFO"}, {"formatter", "plain"}};
+    EXPECT_EQ(config.entries(),
+              (Mapping{{"handler_defaults", defaults},
+                       {"handlers",
+                        Mapping{{"console", Mapping{{"formatter", "plain"}, {"level", "DEBUG"}}},
+                                {"file", Mapping{{"level", "INFO"}, {"formatter", "plain"}, {"filename", "app.log"}}}}},
+                       {"filters", List{"indent"}},
+                       {"root", Mapping{{"filters", List{"indent"}}}}}));
+    const std::string p = "-> from " + native(path);
+    EXPECT_EQ(source_lines(config.source()),
+              (Lines{"handler_defaults.level " + p + ":2:10", "handler_defaults.formatter " + p + ":3:14",
+                     "handlers.console.formatter " + p + ":3:14", "handlers.console.level " + p + ":7:12",
+                     "handlers.file.level " + p + ":2:10", "handlers.file.formatter " + p + ":3:14",
+                     "handlers.file.filename " + p + ":8:35", "filters[0] " + p + ":9:14",
+                     "root.filters[0] " + p + ":9:14"}));
+    EXPECT_NO_THROW(ensure_full_config_source(config));
+}
+
 TEST(ReadConfigFile, FaultsEndInTheirCauseWithItsPlace) {
     const test_support::TempDir dir;
     std::filesystem::create_directory(dir / "folder.yaml");
@@ -64,6 +96,9 @@ TEST(ReadConfigFile, FaultsEndInTheirCauseWithItsPlace) {
         {dir.write("twice.yaml", "a: 1\na: 2\n"),
          {"while parsing configuration YAML", "while parsing YAML",
           "duplicate key 'a' at line 2, column 1 (first at line 1, column 1)"}},
+        {dir.write("nan.yaml", "a: 1\n.nan: 2\n"),
+         {"while parsing configuration YAML", "while parsing YAML",
+          "key nan at line 2, column 1 is not a number, which equals no key, not even itself"}},
         {dir.write("list.yaml", "\n- a\n"),
          {"while parsing configuration YAML",
           "a configuration must be a mapping of keys to values, not a list (line 2, column 1)"}},

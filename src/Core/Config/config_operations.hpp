@@ -37,13 +37,16 @@ ConfigDict set_config_source_by_lookup(const platform::Value& mapping, const Sou
 void ensure_full_config_source(const ConfigDict& config);
 
 /// Merges `right` into `left` in place, value by value (the rules of `UpdateConfig`): a value of
-/// `right` wins, with its source; sequences are replaced whole; keys only `left` has stay. With
-/// `keep_source_if_same`, a left scalar equal to the right one keeps its source. Both tables are
-/// checked first (`ensure_full_config_source`), so a bad table changes nothing.
+/// `right` wins, with its source; sequences are replaced whole; keys only `left` has stay; a
+/// confidential mapping stays confidential. With `keep_source_if_same`, a left scalar equal to the
+/// right one keeps its source. Both tables are checked first (`ensure_full_config_source`), so a
+/// bad table changes nothing.
 void update_config(ConfigDict& left, const ConfigDict& right, bool keep_source_if_same = false);
 
-/// A new configuration: `left` with `right` merged over it. Shares no mapping or sequence with the
-/// inputs, which stay unchanged; its containers below the root are plain mappings and lists.
+/// A new configuration: `left` with `right` merged over it (the rules of `update_config`); the
+/// inputs stay unchanged. Mappings and sequences that one side gives whole are that side's own,
+/// shared as values share containers until one side changes them, and keep their kind: a
+/// `ConfidentialConfigDict` stays one, and a mapping merged with one becomes one.
 ConfigDict merge_configs(const ConfigDict& left, const ConfigDict& right, bool keep_source_if_same = false);
 
 /// The part of `config` at `path`, with full paths from the root: the mappings on the way keep

@@ -20,9 +20,15 @@ Value ConfigSlice::process_scalar(const CfgPath& path, const Value& value) {
 
 Value ConfigSlice::process_dict(const CfgPath& path, const Value& input, std::vector<Item> items) {
     if (!path.empty()) return DictProcessor::process_dict(path, input, std::move(items));
+    // The entries within the slice path: those at and below it, shared with the given table, and
+    // those on the way to it (which a table that fits its configuration has none of).
     auto table = std::make_shared<SourceTable>();
-    for (const auto& [entry_path, source] : config_.source())
-        if (is_path_within(entry_path, slice_path_)) table->set(entry_path, source);
+    table->replace_below(slice_path_, config_.source());
+    CfgPath way;
+    for (std::size_t i = 0; i + 1 < slice_path_.size(); ++i) {
+        way.push_back(slice_path_[i]);
+        if (const std::optional<SourcePtr> source = config_.source().find(way)) table->set(way, *source);
+    }
     return Value(std::make_shared<ConfigDict>(platform::Mapping(std::move(items)), std::move(table)));
 }
 

@@ -22,14 +22,6 @@ const std::vector<Value>& sequence_items(const Value& sequence) {
     return sequence.is_object() ? *sequence.as_object()->sequence_view() : sequence.items();
 }
 
-CfgPath extended(const CfgPath& path, const Value& item) {
-    CfgPath out;
-    out.reserve(path.size() + 1);
-    out = path;
-    out.push_back(item);
-    return out;
-}
-
 // Whether the walk of `root` visits a scalar at `path`.
 bool is_scalar_path(const Value& root, const CfgPath& path) {
     const Value* node = &root;
@@ -101,35 +93,42 @@ void remove_config_source(SourceTable& table, const CfgPath& path, const Value& 
 
 // --- GetSourceLocations
 
-GetSourceLocations::GetSourceLocations(const platform::yaml::Document& document, LocationTable& table)
-    : document_(document), table_(table) {}
+GetSourceLocations::GetSourceLocations(const platform::yaml::Document& document,
+                                       std::shared_ptr<const FileConfigSource> file, SourceTable& table)
+    : document_(document), file_(std::move(file)), table_(table) {}
 
-const std::vector<platform::yaml::ItemMarks>& GetSourceLocations::marks_of(const CfgPath& path, const Value& input,
-                                                                           std::size_t items) const {
-    const std::vector<platform::yaml::ItemMarks>* marks = document_.item_marks(input);
+bool GetSourceLocations::enters(const CfgPath& path, const Value& container) {
+    const std::vector<platform::yaml::ItemMarks>* marks = document_.item_marks(container);
     if (marks == nullptr) throw std::logic_error("no source positions for '" + format_path(path) + "'");
+    const std::size_t items =
+        is_walk_mapping(container) ? mapping_entries(container).size() : sequence_items(container).size();
     if (marks->size() != items)
         throw std::logic_error("source positions of '" + format_path(path) + "' do not match its items");
-    return *marks;
+    levels_.push_back(Level{marks, 0, 0});
+    return true;
 }
 
-Value GetSourceLocations::process_dict(const CfgPath& path, const Value& input, std::vector<Item>) {
-    const Mapping& entries = mapping_entries(input);
-    const auto& marks = marks_of(path, input, entries.size());
-    std::size_t i = 0;
-    for (const auto& [key, value] : entries) {
-        if (is_scalar_node(value)) table_[extended(path, key)] = marks[i].value;
-        ++i;
+// The walk visits a container's items in order, each after its push_path.
+void GetSourceLocations::push_path(const Value&) {
+    Level& level = levels_.back();
+    level.item = level.next++;
+}
+
+Value GetSourceLocations::process_scalar(const CfgPath& path, const Value& value) {
+    if (!levels_.empty()) {
+        const platform::yaml::Mark place = (*levels_.back().marks)[levels_.back().item].value;
+        table_.set_placed(path, file_, place.line, place.column);
     }
+    return value;
+}
+
+Value GetSourceLocations::process_dict(const CfgPath&, const Value& input, std::vector<Item>) {
+    levels_.pop_back();
     return input;
 }
 
-Value GetSourceLocations::process_seq(const CfgPath& path, const Value& input, std::vector<Value>) {
-    const std::vector<Value>& items = sequence_items(input);
-    const auto& marks = marks_of(path, input, items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (is_scalar_node(items[i])) table_[extended(path, Value(i))] = marks[i].value;
-    }
+Value GetSourceLocations::process_seq(const CfgPath&, const Value& input, std::vector<Value>) {
+    levels_.pop_back();
     return input;
 }
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Core/Config/config_dict.hpp"
@@ -31,6 +30,7 @@ public:
     platform::Value process_dict(const CfgPath& path, const platform::Value& input, std::vector<Item> items) override;
     platform::Value process_seq(const CfgPath& path, const platform::Value& input,
                                 std::vector<platform::Value> values) override;
+    bool keeps_items() const override { return false; }
 
 private:
     SourceLookup lookup_;
@@ -49,6 +49,7 @@ public:
     platform::Value process_dict(const CfgPath& path, const platform::Value& input, std::vector<Item> items) override;
     platform::Value process_seq(const CfgPath& path, const platform::Value& input,
                                 std::vector<platform::Value> values) override;
+    bool keeps_items() const override { return false; }
 
 private:
     SourceTable& table_;
@@ -58,25 +59,34 @@ private:
 /// Runs `RemoveConfigSource` over `node`, which stands at `path`.
 void remove_config_source(SourceTable& table, const CfgPath& path, const platform::Value& node);
 
-/// Places of scalar leaves, counted from 0.
-using LocationTable = std::unordered_map<CfgPath, platform::yaml::Mark, CfgPathHash>;
-
-/// Fills a table with the place of every scalar leaf of a value read by the YAML reader (walk the
-/// document's own value). A mapping or sequence without places, or with a different number of
-/// places than items, is an internal error (std::logic_error).
+/// Gives every scalar leaf of a value read by the YAML reader (walk the document's own value) the
+/// source `file` at the leaf's place in `table` (`SourceTable::set_placed`, which keeps the place
+/// as two numbers), in the order of the walk. A mapping or sequence without places, or with a
+/// different number of places than items, is an internal error (std::logic_error).
 class GetSourceLocations final : public DictProcessor {
 public:
-    GetSourceLocations(const platform::yaml::Document& document, LocationTable& table);
+    GetSourceLocations(const platform::yaml::Document& document, std::shared_ptr<const FileConfigSource> file,
+                       SourceTable& table);
 
+    void push_path(const platform::Value& key) override;
+    platform::Value process_scalar(const CfgPath& path, const platform::Value& value) override;
     platform::Value process_dict(const CfgPath& path, const platform::Value& input, std::vector<Item> items) override;
     platform::Value process_seq(const CfgPath& path, const platform::Value& input,
                                 std::vector<platform::Value> values) override;
+    bool keeps_items() const override { return false; }
+    bool enters(const CfgPath& path, const platform::Value& container) override;
 
 private:
-    const std::vector<platform::yaml::ItemMarks>& marks_of(const CfgPath& path, const platform::Value& input,
-                                                           std::size_t items) const;
+    // The places of the items of a container being walked, and the item being visited.
+    struct Level {
+        const std::vector<platform::yaml::ItemMarks>* marks;
+        std::size_t next;
+        std::size_t item;
+    };
     const platform::yaml::Document& document_;
-    LocationTable& table_;
+    std::shared_ptr<const FileConfigSource> file_;
+    SourceTable& table_;
+    std::vector<Level> levels_;
 };
 
 /// Checks a configuration's table against its scalar leaves: at the root it throws
@@ -90,6 +100,7 @@ public:
     platform::Value process_dict(const CfgPath& path, const platform::Value& input, std::vector<Item> items) override;
     platform::Value process_seq(const CfgPath& path, const platform::Value& input,
                                 std::vector<platform::Value> values) override;
+    bool keeps_items() const override { return false; }
 
 private:
     const ConfigDict& config_;

@@ -65,7 +65,7 @@ TEST(CheckSource, MissingBeforeRedundantWithTheirMessages) {
         // A container's path, an index beyond the sequence, a key under a scalar: all redundant.
         {{{{"a"}, s}, {{"a", "b"}, s}, {{"a", "c"}, s}, {{"a", "d", 0}, s}, {{"a", "d", 1}, s}, {{"a", "b", "z"}, s}},
          "Found 3 redundant source info entries ('a' and 2 more) in configuration source dictionary",
-         {{"a"}, {"a", "d", 1}, {"a", "b", "z"}}},
+         {{"a"}, {"a", "b", "z"}, {"a", "d", 1}}},
     };
     for (const Case& c : cases) {
         const ConfigDict config(map, std::make_shared<SourceTable>(c.table));

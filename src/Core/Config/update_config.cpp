@@ -1,99 +1,95 @@
 #include "Core/Config/update_config.hpp"
 
-#include <stdexcept>
-
+#include "Core/App/confidential.hpp"
 #include "Core/Config/config_path.hpp"
-#include "Core/Config/source_processors.hpp"
 
 namespace core::config {
 
-using platform::List;
 using platform::Mapping;
 using platform::Value;
 
 namespace {
 
 const Value& right_child(const Value& parent, const Value& key) {
-    if (is_walk_mapping(parent)) {
-        const Mapping& entries = parent.is_object() ? *parent.as_object()->mapping_view() : parent.as_mapping();
-        return entries.at(key);
-    }
-    const std::vector<Value>& items = parent.is_object() ? *parent.as_object()->sequence_view() : parent.items();
-    return items.at(static_cast<std::size_t>(key.as_int()));
+    const Mapping& entries = parent.is_object() ? *parent.as_object()->mapping_view() : parent.as_mapping();
+    return entries.at(key);
 }
+
+bool is_confidential(const Value& value) { return value.object_as<core::app::Confidential>() != nullptr; }
 
 }  // namespace
 
 UpdateConfig::UpdateConfig(ConfigDict& left, const ConfigDict& right, bool keep_source_if_same)
     : left_(left),
-      right_root_(right.entries()),  // taken first: `right` may be `left` itself
-      left_root_(std::move(left.entries())),
+      right_root_(right.entries_value()),  // taken first, shared: `right` may be `left` itself
+      left_root_(left.entries_value()),
       left_source_(left.source()),
       right_source_(right.source()),
       keep_source_if_same_(keep_source_if_same) {
-    left_nodes_.push_back(LeftNode{&left_root_, std::nullopt});
+    // The left entries are merged into while the processor holds them: left on its own, they
+    // are changed in place instead of copied first.
+    left.set_entries(Value(Mapping{}));
+    left_nodes_.push_back(LeftNode{&left_root_, std::nullopt, nullptr});
     right_nodes_.push_back(&right_root_);
 }
 
-UpdateConfig::~UpdateConfig() { left_.entries() = std::move(left_root_.as_mapping_mut()); }
+UpdateConfig::~UpdateConfig() { left_.set_entries(std::move(left_root_)); }
 
 Value* UpdateConfig::child_slot(LeftNode& node, const Value& key) {
-    if (node.object_entries) return node.object_entries->find(key);
-    if (node.slot->is_mapping()) return node.slot->as_mapping_mut().find(key);
-    return nullptr;  // a left sequence was made anew for the right one: nothing in it to merge with
+    return node.entries ? node.entries->find(key) : node.slot->as_mapping_mut().find(key);
 }
 
-void UpdateConfig::store(LeftNode& node, const Value& key, Value value) {
-    if (node.object_entries) {
-        node.object_entries->set(key, std::move(value));
-    } else if (node.slot->is_mapping()) {
-        node.slot->as_mapping_mut().set(key, std::move(value));
+void UpdateConfig::store(LeftNode& node, const Value& key, const Value& value) {
+    if (node.entries) {
+        node.entries->set(key, value);
     } else {
-        List& list = node.slot->as_list_mut();
-        if (!key.is_int() || static_cast<std::size_t>(key.as_int()) != list.size())
-            throw std::logic_error("merging stores element " + key.repr() + " of a list of " +
-                                   std::to_string(list.size()));
-        list.push_back(std::move(value));
+        node.slot->as_mapping_mut().set(key, value);
     }
 }
 
 void UpdateConfig::leave(LeftNode& node) {
-    if (node.object_entries)
-        *node.slot = Value(node.slot->as_object()->rebuild_mapping(std::move(*node.object_entries)));
+    if (node.kind) *node.slot = Value(node.kind->rebuild_mapping(std::move(*node.entries)));
 }
 
 void UpdateConfig::push_path(const Value& key) {
     path_.push_back(key);
+    container_pushed_ = false;
+    enter_ = false;
     const Value& right_value = right_child(*right_nodes_.back(), key);
     LeftNode& top = left_nodes_.back();
-    const Value* left_value = child_slot(top, key);
+    Value* left_value = child_slot(top, key);
     const std::optional<NodeType> right_type = node_type(right_value);
 
-    if (right_type == NodeType::Scalar) {
-        container_pushed_ = false;
-        if (left_value != nullptr && is_scalar_node(*left_value)) {
-            if (keep_source_if_same_ && *left_value == right_value) return;
-        } else if (left_value != nullptr) {
-            remove_config_source(left_source_, path_, *left_value);
+    if (right_type == NodeType::Scalar && left_value != nullptr && keep_source_if_same_ &&
+        is_scalar_node(*left_value) && *left_value == right_value)
+        return;
+    if (right_type != NodeType::Mapping || left_value == nullptr || node_type(*left_value) != NodeType::Mapping) {
+        // The right value replaces whatever the left side has: a scalar, or a mapping or sequence
+        // taken whole, sources and all.
+        if (left_value != nullptr) {
+            *left_value = right_value;
+        } else {
+            store(top, key, right_value);
         }
-        store(top, key, right_value);
-        left_source_.set(path_, right_source_.at(path_));
+        left_source_.replace_below(path_, right_source_);
         return;
     }
-
-    const std::optional<NodeType> left_type = left_value == nullptr ? std::nullopt : node_type(*left_value);
-    if (left_type != right_type || right_type == NodeType::Sequence) {
-        if (left_value != nullptr) remove_config_source(left_source_, path_, *left_value);
-        store(top, key, right_type == NodeType::Mapping ? Value(Mapping{}) : Value(List{}));
+    LeftNode node{left_value, std::nullopt, nullptr};
+    if (left_value->is_object()) {
+        node.entries = *left_value->as_object()->mapping_view();
+        node.kind = left_value->as_object();
     }
-    Value* slot = child_slot(top, key);
-    if (slot == nullptr) slot = &top.slot->as_list_mut().back();  // the list element just appended
-    std::optional<Mapping> object_entries;
-    if (slot->is_object()) object_entries = *slot->as_object()->mapping_view();
-    left_nodes_.push_back(LeftNode{slot, std::move(object_entries)});
+    if (is_confidential(right_value) && !is_confidential(*left_value)) {
+        if (!node.entries) node.entries = left_value->as_mapping();
+        node.kind = right_value.as_object();
+    }
+    left_nodes_.push_back(std::move(node));
     right_nodes_.push_back(&right_value);
     container_pushed_ = true;
+    enter_ = true;
 }
+
+bool UpdateConfig::enters(const CfgPath&, const Value&) { return enter_; }
 
 void UpdateConfig::pop_path() {
     path_.pop_back();

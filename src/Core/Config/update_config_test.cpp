@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/Config/config_format.hpp"
 #include "Core/Config/config_operations.hpp"
 #include "Core/Config/config_test_support.hpp"
 #include "Core/Config/source_errors.hpp"
@@ -85,12 +86,12 @@ TEST(UpdateConfig, MergeRulesWithSources) {
          false,
          {{"a", 1}, {"b", Mapping{{"c", List{1, Mapping{{"d", 2}}}}}}},
          {"a -> L", "b.c[0] -> R", "b.c[1].d -> R"}},
-        {"an existing key keeps its place",
+        {"an existing key keeps its place, with its sources",
          {{"a", List{1, 2}}, {"z", 0}},
          {{"y", 1}, {"a", 9}},
          false,
          {{"a", 9}, {"z", 0}, {"y", 1}},
-         {"z -> L", "y -> R", "a -> R"}},
+         {"a -> R", "z -> L", "y -> R"}},
         {"sequences of mappings are taken whole",
          {{"a", List{Mapping{{"x", 1}}}}},
          {{"a", List{Mapping{{"y", 2}}}}},
@@ -134,7 +135,7 @@ TEST(UpdateConfig, AConfigurationMergedIntoItselfStaysTheSame) {
         set_config_source(Value(Mapping{{"a", Mapping{{"b", List{1, 2}}}}, {"c", 3}}), text_source("s"));
     update_config(config, config);
     EXPECT_EQ(config.entries(), (Mapping{{"a", Mapping{{"b", List{1, 2}}}}, {"c", 3}}));
-    EXPECT_EQ(source_lines(config.source()), (Lines{"c -> s", "a.b[0] -> s", "a.b[1] -> s"}));
+    EXPECT_EQ(source_lines(config.source()), (Lines{"a.b[0] -> s", "a.b[1] -> s", "c -> s"}));
 }
 
 TEST(UpdateConfig, AConfidentialConfigurationMergedIntoKeepsItsKind) {
@@ -149,6 +150,40 @@ TEST(UpdateConfig, AConfidentialConfigurationMergedIntoKeepsItsKind) {
     EXPECT_EQ(db->entries(), (Mapping{{"user", "u"}}));
     EXPECT_EQ(source_lines(merged.source()), (Lines{"db.user -> L", "db.password -> R"}));
     EXPECT_EQ(source_lines(left.source()), (Lines{"db.user -> L"}));
+}
+
+TEST(UpdateConfig, AConfidentialMappingStaysConfidentialThroughEveryMerge) {
+    const auto secret = [] { return Value(std::make_shared<ConfidentialConfigDict>(Mapping{{"password", "s3cret"}})); };
+    struct Case {
+        const char* why;
+        Mapping left, right;
+        CfgPath secret_path;  // where the merged configuration holds a confidential mapping
+    };
+    const Case cases[] = {
+        {"the left side lacks the key", {{"a", 1}}, {{"db", secret()}}, {"db"}},
+        {"merged into a plain mapping", {{"db", Mapping{{"host", "h"}}}}, {{"db", secret()}}, {"db"}},
+        {"below a mapping the left side lacks", {{"a", 1}}, {{"app", Mapping{{"db", secret()}}}}, {"app", "db"}},
+        {"in a sequence", {{"dbs", List{1}}}, {{"dbs", List{secret()}}}, {"dbs", 0}},
+        {"over a scalar", {{"db", "plain"}}, {{"db", secret()}}, {"db"}},
+    };
+    for (const Case& c : cases) {
+        const ConfigDict left = set_config_source(Value(c.left), text_source("L"));
+        const ConfigDict right = set_config_source(Value(c.right), text_source("R"));
+        ConfigDict in_place(left.entries(), std::make_shared<SourceTable>(left.source()));
+        update_config(in_place, right);
+        for (const ConfigDict& merged : {merge_configs(left, right), in_place}) {
+            const Value* node = &merged.entries().at(c.secret_path[0]);
+            for (std::size_t i = 1; i < c.secret_path.size(); ++i)
+                node = node->is_list() ? &node->as_list().at(static_cast<std::size_t>(c.secret_path[i].as_int()))
+                                       : &node->as_mapping().at(c.secret_path[i]);
+            const auto* kept = node->object_as<ConfidentialConfigDict>();
+            ASSERT_NE(kept, nullptr) << c.why;
+            EXPECT_EQ(kept->entries().at("password"), Value("s3cret")) << c.why << ": the program uses the real value";
+            const std::string shown = format_config(merged);
+            EXPECT_EQ(shown.find("s3cret"), std::string::npos) << c.why << ":\n" << shown;
+            EXPECT_NE(shown.find("'{********}'"), std::string::npos) << c.why << ":\n" << shown;
+        }
+    }
 }
 
 // Found by fuzzing: a NaN equals no value, not even itself, so it is never "the same" value.

@@ -19,12 +19,20 @@ std::string describe_bytes(std::string_view bytes) {
     return out;
 }
 
-// Line and column (from 1) just after the decoded text `out`.
+// Line and column (from 1) just after the decoded text `out`. CR LF, a lone CR and a lone LF each
+// end a line, as they do for the YAML reader: files are decoded before their line ends are made
+// line feeds.
 std::pair<std::size_t, std::size_t> end_position(std::string_view out) {
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
-    const std::size_t last_break = out.rfind('\n');
-    const std::string_view last_line = last_break == std::string_view::npos ? out : out.substr(last_break + 1);
-    return {line, 1 + count_code_points(last_line)};
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') ++i;
+        if (out[i] == '\r' || out[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return {line, 1 + count_code_points(out.substr(line_start))};
 }
 
 // Receives each ill-formed sequence: either throws (strict) or writes U+FFFD (replacing).

@@ -24,9 +24,13 @@ private:
 };
 
 /// The encoding attribute of the XML declaration that begins `bytes`, as written ("windows-1250"),
-/// or nothing when there is no declaration or it has no encoding. The bytes are given to an XML
-/// parser as one final chunk, which stops at the declaration; a document without one is parsed
-/// to its end. Throws XmlError when the parser rejects what it reads.
+/// or nothing when there is no declaration or it has no encoding. The whole document is parsed,
+/// in the encoding it declares (UTF-8 without a declaration): besides expat's own encodings, the
+/// registry's single-byte code pages and names of UTF-8, with a byte that the code page leaves
+/// undefined malformed. Throws XmlError when the parser rejects the document: not well-formed, or
+/// bytes that are not valid in the declared encoding, or a declared UTF-16 or UTF-32 whose
+/// declaration was written in single bytes. An encoding the registry does not know is returned
+/// without a check of the bytes, for the decoding to name.
 std::optional<std::string> declared_xml_encoding(std::string_view bytes);
 
 }  // namespace platform::text

@@ -1,26 +1,30 @@
 #pragma once
 // YAML text into `platform::Value`, with the place of every key, value and element kept.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Value/value.hpp"
 
 namespace platform::yaml {
 
-/// A place in the text, both numbers counted from 0; columns count code points.
+/// A place in the text, both numbers counted from 0; columns count code points. The reader takes
+/// texts below 4 GiB, so both fit in 32 bits, and a document keeps two places per item in 16 bytes.
 struct Mark {
-    std::size_t line = 0;
-    std::size_t column = 0;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
     friend bool operator==(const Mark&, const Mark&) = default;
 };
 
 /// Where one item of a mapping or sequence was written: the key and the value of a mapping
 /// entry; for a sequence element both are the element's place. The place of a mapping or
-/// sequence is where it begins (its first key, "-" or bracket); an alias's is the alias's own.
+/// sequence is where it begins (its anchor, first key, "-" or bracket); a node reached through an
+/// alias has the place of the anchored node.
 struct ItemMarks {
     Mark key;
     Mark value;
@@ -53,6 +57,9 @@ class Document {
 public:
     /// The document's value; null for a document without content.
     const Value& root() const { return root_; }
+    /// Gives the value up, leaving null: a reader done with the places takes the containers over
+    /// without copying them (a taken container changed later is no longer found).
+    Value take_root() { return std::exchange(root_, Value()); }
     /// Where the value begins.
     Mark root_mark() const { return root_mark_; }
     /// The places of the items of `container`, one per item in item order, when it is one of the
@@ -69,12 +76,19 @@ private:
 /// Reads one YAML document from UTF-8 text. Mappings keep the order of their keys; scalars
 /// without a tag and not quoted are resolved by the YAML 1.2 core schema (`resolve_plain`);
 /// quoted and block scalars are texts; the tags of the core schema ("!!str", "!!int", ...)
-/// are honoured and any other tag is refused. Throws LoadError, with line and column, for a
-/// syntax error, text that is not UTF-8 or holds control characters, a second document, a
-/// duplicate key, a mapping or sequence used as a key, an alias to a mapping or sequence, an
-/// undefined alias, aliases that would copy more text than the document holds, an integer
-/// beyond the 64-bit range, or nesting deeper than `max_depth`. Empty text, or text with only
-/// comments, gives a null document. A leading byte order mark is skipped.
+/// are honoured and any other tag is refused. An alias gives the anchored value with the places
+/// where it was written: an aliased mapping or sequence is the anchored container itself. The
+/// plain key "<<" is YAML's merge key: its value, a mapping or a list of mappings, gives the
+/// entries that the mapping lacks, where the key stands (an earlier mapping's win over a later
+/// one's, the mapping's own wherever written), each with the places where it was written.
+/// Throws LoadError, with line and column, for a syntax error, text that is not UTF-8 or holds
+/// control characters, a second document, a duplicate key, a key that is not a number (".nan",
+/// which equals no key), a mapping or sequence used as a key, an undefined alias, an alias inside
+/// the container it names, aliases that would copy more (one for each node, the bytes of each
+/// text) than the text holds in bytes, a merge key whose value is not a mapping or a list of
+/// mappings, an integer beyond the 64-bit range, or nesting deeper than `max_depth` (aliased
+/// containers included). Empty text, or text with only comments, gives a null document. A
+/// leading byte order mark is skipped. A text of 4 GiB or more is refused at its start.
 Document load(std::string_view text, const LoadOptions& options = {});
 
 }  // namespace platform::yaml

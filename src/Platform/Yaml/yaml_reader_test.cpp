@@ -8,10 +8,10 @@
 namespace platform::yaml {
 namespace {
 
-ItemMarks at(std::size_t key_line, std::size_t key_column, std::size_t value_line, std::size_t value_column) {
+ItemMarks at(std::uint32_t key_line, std::uint32_t key_column, std::uint32_t value_line, std::uint32_t value_column) {
     return {{key_line, key_column}, {value_line, value_column}};
 }
-ItemMarks at(std::size_t line, std::size_t column) { return at(line, column, line, column); }
+ItemMarks at(std::uint32_t line, std::uint32_t column) { return at(line, column, line, column); }
 
 const char* const SAMPLE =
     "name: demo\n"
@@ -85,10 +85,63 @@ TEST(YamlReader, ScalarsAndEmptyDocuments) {
     for (const Case& c : cases) EXPECT_EQ(load(c.text).root(), c.root) << c.text;
 }
 
-TEST(YamlReader, AliasesOfScalarsCopyTheValueAndTakeTheirOwnPlace) {
-    const Document doc = load("a: &x 7\nb: [*x, *x]\n");
-    EXPECT_EQ(doc.root(), Value(Mapping{{"a", 7}, {"b", List{7, 7}}}));
-    EXPECT_EQ(*doc.item_marks(doc.root().as_mapping().at("b")), (std::vector<ItemMarks>{at(1, 4), at(1, 8)}));
+TEST(YamlReader, AliasesCopyTheAnchoredValueWithThePlacesWhereItWasWritten) {
+    const Document doc = load(
+        "defaults: &d {level: INFO, stream: err}\n"
+        "list: &l [1, two]\n"
+        "a: *d\n"
+        "b: [*l, *d]\n"
+        "c: &x 7\n"
+        "d: *x\n");
+    const Value defaults(Mapping{{"level", "INFO"}, {"stream", "err"}});
+    const Value list(List{1, "two"});
+    EXPECT_EQ(
+        doc.root(),
+        Value(Mapping{
+            {"defaults", defaults}, {"list", list}, {"a", defaults}, {"b", List{list, defaults}}, {"c", 7}, {"d", 7}}));
+    using Marks = std::vector<ItemMarks>;
+    const Mapping& root = doc.root().as_mapping();
+    EXPECT_EQ(*doc.item_marks(doc.root()),
+              (Marks{at(0, 0, 0, 10), at(1, 0, 1, 6), at(2, 0, 0, 10), at(3, 0, 3, 3), at(4, 0, 4, 3), at(5, 0, 4, 3)}))
+        << "an alias's value is placed where the anchored node was written";
+    const Marks written{at(0, 14, 0, 21), at(0, 27, 0, 35)};
+    EXPECT_EQ(*doc.item_marks(root.at("defaults")), written);
+    EXPECT_EQ(*doc.item_marks(root.at("a")), written) << "so are the items of an aliased mapping";
+    EXPECT_EQ(*doc.item_marks(root.at("b")), (Marks{at(1, 6), at(0, 10)}));
+    EXPECT_EQ(*doc.item_marks(root.at("b").as_list().at(0)), (Marks{at(1, 10), at(1, 13)}));
+}
+
+TEST(YamlReader, MergeKeysTakeInTheEntriesOfMappingsWhereTheyStand) {
+    const std::string anchors = "base: &base {a: 1, b: 2}\nother: &other {b: 3, c: 4}\n";
+    struct Case {
+        const char* mapping;
+        Mapping expected;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"{<<: *base, b: 9}", {{"a", 1}, {"b", 9}}, "a key of the mapping's own wins, written after"},
+        {"{b: 9, <<: *base}", {{"b", 9}, {"a", 1}}, "or before"},
+        {"{<<: [*base, *other]}", {{"a", 1}, {"b", 2}, {"c", 4}}, "an earlier mapping wins over a later one"},
+        {"{x: 0, <<: [*other, *base], y: 5}",
+         {{"x", 0}, {"b", 3}, {"c", 4}, {"a", 1}, {"y", 5}},
+         "merged entries stand where the merge key does"},
+        {"{<<: {z: 1}, z: 2}", {{"z", 2}}, "a mapping written in place"},
+        {"{'<<': *base}", {{"<<", Mapping{{"a", 1}, {"b", 2}}}}, "a quoted << is an ordinary key"},
+        {"{<<: []}", {}, "an empty list merges nothing"},
+    };
+    for (const Case& c : cases) {
+        const Document doc = load(anchors + "m: " + c.mapping + "\n");
+        const Value& m = doc.root().as_mapping().at("m");
+        EXPECT_EQ(m, Value(c.expected)) << c.why;
+        ASSERT_NE(doc.item_marks(m), nullptr) << c.why;
+    }
+
+    // Merged entries keep the places where they were written; a nested merge has been applied.
+    const Document doc = load(anchors + "deep: &deep {<<: *other, d: 5}\nm:\n  <<: [*deep, *base]\n  a: 0\n");
+    const Value& m = doc.root().as_mapping().at("m");
+    EXPECT_EQ(m, Value(Mapping{{"b", 3}, {"c", 4}, {"d", 5}, {"a", 0}}));
+    EXPECT_EQ(*doc.item_marks(m),
+              (std::vector<ItemMarks>{at(1, 15, 1, 18), at(1, 21, 1, 24), at(2, 25, 2, 28), at(5, 2, 5, 5)}));
 }
 
 TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
@@ -99,13 +152,25 @@ TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
     const std::vector<Case> cases = {
         {"a: 1\nb: 2\na: 3\n", "duplicate key 'a' at line 3, column 1 (first at line 1, column 1)"},
         {"{1: a, 0x1: b}", "duplicate key 1 at line 1, column 8 (first at line 1, column 2)"},
+        {"a: 1\n.NaN: 2\n", "key nan at line 2, column 1 is not a number, which equals no key, not even itself"},
+        {"a: &n !!float .nan\nb: {*n: 1}\n",
+         "key nan at line 2, column 5 is not a number, which equals no key, not even itself"},
         {"a: 1\n---\nb: 2\n", "a second document at line 2, column 1; only one is allowed"},
-        {"a: &x [1]\nb: *x\n",
-         "alias *x at line 2, column 4 refers to a mapping or sequence; only scalars may be aliased"},
-        {"a: &x [*x]\n", "alias *x at line 1, column 8 refers to a mapping or sequence; only scalars may be aliased"},
+        {"a: &x [*x]\n", "alias *x at line 1, column 8 refers to a mapping or sequence that holds it"},
+        {"a: &x {b: {c: *x}}\n", "alias *x at line 1, column 15 refers to a mapping or sequence that holds it"},
+        {"a: {<<: 1}\n",
+         "merge key << at line 1, column 5 takes a mapping or a list of mappings, not a number at line 1, column 9"},
+        {"a: &m {x: 1}\nb: {<<: [*m, [1]]}\n",
+         "merge key << at line 2, column 5 takes a mapping or a list of mappings, not a list at line 2, column 14"},
+        {"b:\n  <<:\n  c: 1\n",
+         "merge key << at line 2, column 3 takes a mapping or a list of mappings, not null at line 2, column 6"},
+        {"a: {<<: {}, <<: {}}\n", "duplicate key << at line 1, column 13 (first at line 1, column 5)"},
         {"a: *nope\n", "undefined alias *nope at line 1, column 4"},
         {"? [a]\n: b\n", "a sequence as a mapping key at line 1, column 3; keys must be scalars"},
         {"{{a: 1}: b}", "a mapping as a mapping key at line 1, column 2; keys must be scalars"},
+        {"a: &m {x: 1}\n? *m\n: 1\n", "a mapping as a mapping key at line 2, column 3; keys must be scalars"},
+        // Found by fuzzing: in a flow sequence "*s:" is a mapping of one entry whose key is the alias.
+        {"a: &s [1]\nb: [*s: 1]\n", "a sequence as a mapping key at line 2, column 5; keys must be scalars"},
         {"a: b: c\n", "mapping values are not allowed in this context at line 1, column 5"},
         {"a: [1, 2\n",
          "did not find expected ',' or ']' at line 2, column 1 (while parsing a flow sequence that starts at line 1, "
@@ -114,6 +179,7 @@ TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
          "found unexpected end of stream at line 2, column 1 (while scanning a quoted scalar that starts at line 1, "
          "column 4)"},
         {"a: ok\nb: \xFF\n", "invalid leading UTF-8 octet (#xFF) at line 2, column 4"},
+        {"a: 1\rb: 2\r\nc: \xFF\n", "invalid leading UTF-8 octet (#xFF) at line 3, column 4"},
         {"a: b\x01\n", "control characters are not allowed (#x1) at line 1, column 5"},
         {"a: !!binary aGk=\n", "unsupported tag tag:yaml.org,2002:binary at line 1, column 4"},
         {"a: !local x\n", "unsupported tag !local at line 1, column 4"},
@@ -134,6 +200,33 @@ TEST(YamlReader, EveryRefusalNamesLineAndColumn) {
         }
     }
     EXPECT_NO_THROW(load("a: 1\n...\n")) << "an explicit end without a second document";
+}
+
+TEST(YamlReader, AliasesCopyNoMoreThanTheTextHoldsNorNestDeeperThanTheLimit) {
+    // Each level holds nine aliases of the one before, so the copies grow nine times a level: the
+    // first level's fit in the text, the first alias of the second level's would not.
+    std::string laughs = "l0: &l0 [lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
+    for (int level = 1; level < 9; ++level) {
+        const std::string before = "*l" + std::to_string(level - 1);
+        laughs += "l" + std::to_string(level) + ": &l" + std::to_string(level) + " [" + before;
+        for (int i = 1; i < 9; ++i) laughs += ", " + before;
+        laughs += "]\n";
+    }
+    try {
+        load(laughs);
+        FAIL() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "alias *l1 at line 3, column 10 copies more text than the document holds");
+    }
+
+    const std::string nested = "a: &a [[1]]\nb: [*a]\n";
+    EXPECT_NO_THROW(load(nested, LoadOptions{4}));
+    try {
+        load(nested, LoadOptions{3});
+        FAIL() << "accepted";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "nesting deeper than 3 levels at line 2, column 5");
+    }
 }
 
 TEST(YamlReader, DepthLimitStopsAHugeNestingAtOnce) {
