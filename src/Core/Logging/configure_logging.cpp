@@ -169,7 +169,7 @@ std::string cannot_apply(const std::optional<fs::path>& file, const config::Conf
     if (!key_path.empty()) {
         text += ": " + config::format_path(key_path);
         std::string place;
-        if (const config::SourcePtr* source = config.source().find(key_path); source != nullptr && *source) {
+        if (const std::optional<config::SourcePtr> source = config.source().find(key_path); source && *source) {
             if (const auto* in_file = dynamic_cast<const config::FileConfigSource*>(source->get())) {
                 place = line_and_column(in_file->location().value_or(""));
             } else {
