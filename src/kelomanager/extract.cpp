@@ -7,6 +7,7 @@
 #include "Core/FileTools/path_text.hpp"
 #include "Core/heap.hpp"
 #include "Core/resource_path.hpp"
+#include "Platform/Os/file_type_text.hpp"
 #include "kelomanager/archive_reader.hpp"
 #include "kelomanager/extract_log.hpp"
 #include "kelomanager/manifest_file.hpp"
@@ -20,17 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string file_kind(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory: return "a directory";
-        case fs::file_type::fifo: return "a FIFO";
-        case fs::file_type::character: return "a character device";
-        case fs::file_type::block: return "a block device";
-        case fs::file_type::socket: return "a socket";
-        default: return "no regular file";
-    }
-}
-
 // The archive readers open the file with a blocking open: a FIFO would stop the run for good and
 // a device would be read as if it were the archive. The type is checked first, links followed.
 void expect_archive_file(const fs::path& archive_path) {
@@ -38,7 +28,8 @@ void expect_archive_file(const fs::path& archive_path) {
     std::error_code ec;
     const fs::file_status status = fs::status(archive_path, ec);
     if (ec) throw ArchiveReadError(name + ec.message());
-    if (!fs::is_regular_file(status)) throw ArchiveReadError(name + "it is " + file_kind(status.type()));
+    if (!fs::is_regular_file(status))
+        throw ArchiveReadError(name + "it is " + platform::os::file_type_text(status.type()));
 }
 
 }  // namespace

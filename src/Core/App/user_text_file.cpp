@@ -8,23 +8,13 @@
 #include "Core/App/user_text_decoding.hpp"
 #include "Core/FileTools/raw_file.hpp"
 #include "Core/errors.hpp"
+#include "Platform/Os/file_type_text.hpp"
 
 namespace core::app {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string_view kind_of(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::directory: return "a directory";
-        case fs::file_type::fifo: return "a FIFO";
-        case fs::file_type::socket: return "a socket";
-        case fs::file_type::block: return "a block device";
-        case fs::file_type::character: return "a character device";
-        default: return "a special file";
-    }
-}
 
 // `outer` with a user error of `cause` beneath it.
 [[noreturn]] void throw_caused(const std::string& outer, const std::string& cause) {
@@ -36,7 +26,7 @@ std::string_view kind_of(fs::file_type type) {
 }
 
 [[noreturn]] void throw_not_regular(fs::file_type type) {
-    throw_caused("missing file", fmt::format("not a regular file but {}", kind_of(type)));
+    throw_caused("missing file", "not a regular file but " + platform::os::file_type_text(type));
 }
 
 [[noreturn]] void throw_too_large(std::uint64_t size, std::uint64_t max_size) {

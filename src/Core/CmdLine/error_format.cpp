@@ -3,12 +3,11 @@
 #include "Core/CmdLine/colors.hpp"
 #include "Core/errors.hpp"
 #include "Platform/Cli/errors.hpp"
+#include "Platform/Logging/log_record.hpp"
 #include "Platform/Term/markup.hpp"
 
 namespace core::cmdline {
 namespace {
-
-constexpr int MAX_CHAIN = 100;  // guards against a chain that loops back on itself
 
 template <class E>
 const E* as(const std::exception_ptr& error, E* = nullptr) {
@@ -73,14 +72,7 @@ void format_into(std::vector<std::string>& lines, const std::vector<std::excepti
 }  // namespace
 
 std::vector<std::exception_ptr> get_nested_exceptions_by_cause(const std::exception_ptr& error) {
-    std::vector<std::exception_ptr> chain;
-    std::exception_ptr current = error;
-    while (current && chain.size() < MAX_CHAIN) {
-        chain.push_back(current);
-        const auto* nested = as<std::nested_exception>(current);
-        current = nested ? nested->nested_ptr() : nullptr;
-    }
-    return chain;
+    return platform::logging::exception_chain(error);
 }
 
 std::string error_message(const std::exception_ptr& error) {

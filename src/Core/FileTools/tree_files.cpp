@@ -5,26 +5,12 @@
 #include <string>
 #include <system_error>
 
+#include "Platform/Os/file_type_text.hpp"
 #include "Platform/Os/path_text.hpp"
 
 namespace core::filetools {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string tree_entry_kind(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::symlink: return "a symbolic link";
-        case fs::file_type::fifo: return "a FIFO";
-        case fs::file_type::socket: return "a socket";
-        case fs::file_type::block: return "a block device";
-        case fs::file_type::character: return "a character device";
-        default: return "not a regular file";
-    }
-}
-
-}  // namespace
 
 std::vector<RelPath> regular_files_below(const fs::path& dir) {
     if (!fs::is_directory(dir)) throw std::runtime_error("Not a directory: " + platform::os::path_to_utf8(dir));
@@ -50,7 +36,7 @@ std::vector<RelPath> regular_files_below(const fs::path& dir) {
             continue;
         }
         std::string what = RelPath::from_components(components).str() + " in " + platform::os::native_text(dir) +
-                           " is " + tree_entry_kind(type);
+                           " is " + platform::os::file_type_text(type);
         if (type == fs::file_type::symlink) {
             std::error_code ec;
             const fs::path target = fs::read_symlink(it->path(), ec);

@@ -19,6 +19,7 @@
 #include "Core/Yaml/style_yaml.hpp"
 #include "Platform/Dirs/standard_dirs.hpp"
 #include "Platform/Logging/dict_config.hpp"
+#include "Platform/Logging/log_record.hpp"
 
 namespace core::logging {
 namespace fs = std::filesystem;
@@ -146,23 +147,8 @@ std::string line_and_column(const std::string& location) {
 // the innermost error's message.
 std::string cannot_apply(const std::optional<fs::path>& file, const config::ConfigDict& config,
                          const core::CfgPath& key_path, const std::exception_ptr& error) {
-    std::string reason;
-    for (std::exception_ptr current = error; current;) {
-        std::exception_ptr next;
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& e) {
-            reason = e.what();
-            try {
-                std::rethrow_if_nested(e);
-            } catch (...) {
-                next = std::current_exception();
-            }
-        } catch (...) {
-            reason = "unknown error";
-        }
-        current = next;
-    }
+    const auto chain = platform::logging::exception_chain(error);
+    const std::string reason = chain.empty() ? "unknown error" : platform::logging::exception_message(chain.back());
     std::string text =
         file ? "Cannot apply logging configuration file " + platform::quote_text(core::filetools::native_text(*file))
              : std::string("Cannot apply the built-in logging configuration");

@@ -99,27 +99,13 @@ std::string handler_error_report(std::string_view handler_name, const LogRecord*
 std::string handler_error_line(std::string_view handler_name, const std::exception_ptr& error) {
     std::string text = "Logging error: ";
     bool first = true;
-    for (std::exception_ptr current = error; current;) {
-        std::exception_ptr next;
-        std::string message;
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& e) {
-            message = e.what();
-            try {
-                std::rethrow_if_nested(e);
-            } catch (...) {
-                next = std::current_exception();
-            }
-        } catch (...) {
-            message = "unknown error";
-        }
+    for (const std::exception_ptr& current : exception_chain(error)) {
+        std::string message = exception_message(current);
         // The standard library's file errors open with their kind, which the line says already.
         constexpr std::string_view FILESYSTEM_ERROR = "filesystem error: ";
         if (message.starts_with(FILESYSTEM_ERROR)) message.erase(0, FILESYSTEM_ERROR.size());
         text += (first ? "" : ": ") + message;
         first = false;
-        current = next;
     }
     if (!handler_name.empty()) text += " (handler " + quote_text(handler_name) + ")";
     return text;

@@ -182,12 +182,36 @@ std::string describe_exception(const std::exception_ptr& error) {
     return describe_exception_chain(error);
 }
 
+std::vector<std::exception_ptr> exception_chain(const std::exception_ptr& error) {
+    std::vector<std::exception_ptr> chain;
+    for (std::exception_ptr current = error; current && chain.size() < MAX_EXCEPTION_CHAIN;) {
+        chain.push_back(current);
+        std::exception_ptr next;
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::nested_exception& nested) {
+            next = nested.nested_ptr();
+        } catch (...) {
+            // Nothing nested in it: the end of the chain.
+        }
+        current = next;
+    }
+    return chain;
+}
+
+std::string exception_message(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 std::string describe_exception_chain(const std::exception_ptr& error) {
     std::string out;
-    std::exception_ptr current = error;
-    bool first = true;
-    while (current) {
-        std::exception_ptr next;
+    for (const std::exception_ptr& current : exception_chain(error)) {
         std::string line;
         try {
             std::rethrow_exception(current);
@@ -199,17 +223,10 @@ std::string describe_exception_chain(const std::exception_ptr& error) {
                 type = type.substr(WRAPPER.size(), type.size() - WRAPPER.size() - 1);
             }
             line = type + ": " + e.what();
-            try {
-                std::rethrow_if_nested(e);
-            } catch (...) {
-                next = std::current_exception();
-            }
         } catch (...) {
             line = "unknown error";
         }
-        out += (first ? "" : "\nCaused by: ") + line;
-        first = false;
-        current = next;
+        out += (out.empty() ? "" : "\nCaused by: ") + line;
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Value/value.hpp"
 
@@ -72,6 +73,13 @@ LogRecord make_record(std::string name, int level, std::string msg, List args, c
 std::string current_thread_name();
 /// Names the calling thread for its records.
 void set_current_thread_name(std::string name);
+
+/// The error and the causes nested in it (std::throw_with_nested), outermost first; at most
+/// MAX_EXCEPTION_CHAIN of them, which guards against a chain that loops back on itself.
+inline constexpr std::size_t MAX_EXCEPTION_CHAIN = 100;
+std::vector<std::exception_ptr> exception_chain(const std::exception_ptr& error);
+/// The message of one error: what() of a std::exception, else "unknown error".
+std::string exception_message(const std::exception_ptr& error);
 
 /// The text of an attached error: by the describer installed with `set_exception_describer`,
 /// or else `describe_exception_chain`.

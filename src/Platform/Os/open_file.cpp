@@ -1,5 +1,7 @@
 #include "Platform/Os/open_file.hpp"
 
+#include "Platform/Os/file_type_text.hpp"
+
 #include <string>
 
 namespace platform::os {
@@ -12,14 +14,7 @@ class NotRegularFileCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "not a regular file"; }
     std::string message(int code) const override {
-        switch (static_cast<fs::file_type>(code)) {
-            case fs::file_type::directory: return "not a regular file but a directory";
-            case fs::file_type::fifo: return "not a regular file but a FIFO";
-            case fs::file_type::socket: return "not a regular file but a socket";
-            case fs::file_type::block: return "not a regular file but a block device";
-            case fs::file_type::character: return "not a regular file but a character device";
-            default: return "not a regular file but a special file";
-        }
+        return "not a regular file but " + file_type_text(static_cast<fs::file_type>(code));
     }
 };
 
