@@ -324,8 +324,9 @@ TEST_F(ConfigureLoggingTest, AConfigurationThatCannotBeAppliedNamesItsFileAndKey
             ADD_FAILURE() << "applied";
         } catch (const std::exception& e) {
             EXPECT_EQ(dynamic_cast<const core::UserError*>(&e), nullptr) << "not the user's error: " << e.what();
-            EXPECT_EQ(std::string(e.what()), "Cannot apply logging configuration file '" +
-                                                 filetools::native_text(config) + "': " + c.at + ": " + c.reason);
+            EXPECT_EQ(std::string(e.what()), "Cannot apply logging configuration file " +
+                                                 platform::quote_text(filetools::native_text(config)) + ": " + c.at +
+                                                 ": " + c.reason);
         }
     }
 }

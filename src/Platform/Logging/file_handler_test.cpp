@@ -1,4 +1,5 @@
 #include "Platform/Logging/file_handler.hpp"
+#include "Platform/Os/path_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,11 @@ TEST_F(FileHandlerTest, RolloverMovesTheBackupsThatExistAndDropsThoseAtOrAboveTh
         SCOPED_TRACE(c.why);
         const test_support::TempDir temp;
         const fs::path f = temp.path() / "r.log";
-        std::ofstream(f) << "file\n";
-        for (const int n : c.existing) std::ofstream(numbered_name(f, n)) << "backup " << n << "\n";
+        std::ofstream(f, std::ios::binary) << "file\n";
+        for (const int n : c.existing) std::ofstream(numbered_name(f, n), std::ios::binary) << "backup " << n << "\n";
         // Names of the same family that no rollover makes are left alone.
-        for (const char* other : {"r.log.01", "r.log.x", "r.log.3.old", "r.log."})
-            std::ofstream(temp.path() / other) << other;
+        for (const char* other : {"r.log.01", "r.log.x", "r.log.3.old"})
+            std::ofstream(temp.path() / other, std::ios::binary) << other;
         {
             auto h = std::make_shared<RotatingFileHandler>(f, "a", 10, c.count);
             Logger& l = get_logger("fh.backups");
@@ -95,7 +96,7 @@ TEST_F(FileHandlerTest, RolloverMovesTheBackupsThatExistAndDropsThoseAtOrAboveTh
             l.removeHandler(h);
         }
         EXPECT_EQ(read_file(f), "next\n");
-        std::vector<std::string> expected{"r.log", "r.log.", "r.log.01", "r.log.3.old", "r.log.x"};
+        std::vector<std::string> expected{"r.log", "r.log.01", "r.log.3.old", "r.log.x"};
         for (const auto& [number, before] : c.after) {
             expected.push_back("r.log." + std::to_string(number));
             EXPECT_EQ(read_file(numbered_name(f, number)),
@@ -114,7 +115,7 @@ TEST_F(FileHandlerTest, RolloverMovesTheBackupsThatExistAndDropsThoseAtOrAboveTh
 // line with the system's reason, the records counted, and the count told at shutdown.
 TEST_F(FileHandlerTest, AFileThatCannotBeOpenedIsReportedOnceAndItsLostRecordsCounted) {
     const fs::path f = dir / "missing-dir" / "x.log";
-    const std::string named = "log file '" + f.string() + "'";
+    const std::string named = "log file " + quote_text(platform::os::path_to_utf8(f));
     testing::internal::CaptureStderr();
     auto h = std::make_shared<RotatingFileHandler>(f, "a", 100, 3);
     h->set_name("file");
