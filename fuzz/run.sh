@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or those named: text_decoder, yaml_loader, config_file, manifest_reader,
-# json_pull_reader, packed_payload, block_index) for SECONDS seconds (default 60) on its seed corpus
+# json_pull_reader, packed_payload, block_index, record_format) for SECONDS seconds (default 60) on its seed corpus
 # fuzz/corpus/<name>/, after
 # building them with `make fuzz`. Inputs the fuzzer finds interesting go to a scratch directory,
 # never into the repository; an input that crashes or hangs a target is kept as
