@@ -144,7 +144,7 @@ Value CheckSource::process_scalar(const CfgPath& path, const Value& value) {
 
 Value CheckSource::process_dict(const CfgPath& path, const Value& input, std::vector<Item>) {
     if (!path.empty()) return input;
-    if (!missing_.empty()) throw MissingConfigSourceError(std::move(missing_));
+    if (!missing_.empty()) throw MissingConfigSourceError(missing_);
     // Every leaf has its own entry, so the table holds more entries exactly when some are redundant;
     // only then are they looked for, each by following its path.
     const SourceTable& table = config_.source();
@@ -153,7 +153,7 @@ Value CheckSource::process_dict(const CfgPath& path, const Value& input, std::ve
         std::vector<CfgPath> redundant;
         for (const auto& entry : table)
             if (!is_scalar_path(root, entry.first)) redundant.push_back(entry.first);
-        throw RedundantConfigSourceError(std::move(redundant));
+        throw RedundantConfigSourceError(redundant);
     }
     return input;
 }

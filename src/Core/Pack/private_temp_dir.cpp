@@ -46,7 +46,7 @@ fs::path make_private_dir_somewhere(const std::optional<fs::path>& parent, std::
             continue;
         }
         try {
-            const fs::path dir = detail::make_private_dir(candidate.path, prefix);
+            fs::path dir = detail::make_private_dir(candidate.path, prefix);
             if (!refusals.empty()) {
                 temp_dir_logger().warning("%s", platform::Value("Temporary files go to " + place + ": " +
                                                                 core::texttools::join("; ", refusals)));
