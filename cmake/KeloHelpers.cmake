@@ -49,13 +49,28 @@ function(kelo_split_sources lib_var test_var)
       list(APPEND lib_sources ${src})
     endif()
   endforeach()
+  # Sources that include the Windows headers are compiled alone: their macros (min, max, ERROR,
+  # near, interface...) would reach the files after them in a unity batch.
+  set(alone ${lib_sources} ${test_sources})
+  list(FILTER alone INCLUDE REGEX "_win32(_test)?\\.cpp$")
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   set(${lib_var} ${lib_sources} PARENT_SCOPE)
   set(${test_var} ${test_sources} PARENT_SCOPE)
+endfunction()
+
+# What every test binary is compiled with: -O1 in the optimised builds. Tests check behaviour,
+# not speed, and code generation at -O2 was most of their compile time; the code they test is
+# in the libraries, which keep the build's own optimisation.
+function(kelo_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # A test binary <name> of the given sources, linked with <libs>, run by CTest.
 function(kelo_test_binary name sources)
   add_executable(${name} ${sources})
+  kelo_test_options(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} kelo_test_support GTest::gmock GTest::gtest_main kelo_warnings)
   target_compile_definitions(${name} PRIVATE
     KELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELO_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -96,6 +111,12 @@ function(kelo_core_area name)
   cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
   kelo_split_sources(lib_sources test_sources)
   target_sources(core PRIVATE ${lib_sources})
+  # The library is made in src/Core: the files compiled alone are told so in its scope as well.
+  set(alone ${lib_sources})
+  list(FILTER alone INCLUDE REGEX "_win32\\.cpp$")
+  if(alone)
+    set_source_files_properties(${alone} TARGET_DIRECTORY core PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(KELO_TESTS AND test_sources)
     kelo_test_binary(core_${name}_tests "${test_sources}" core ${ARG_TEST_DEPS})
   endif()

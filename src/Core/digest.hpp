@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Text/byte_view.hpp"
+
 namespace core {
 
 /// A running digest: fed with bytes, read as bytes or lowercase hexadecimal text.
@@ -24,7 +26,7 @@ public:
     virtual std::size_t digest_size() const = 0;
     /// Feeds `data`; it is read in place, not copied.
     virtual void update(std::span<const std::byte> data) = 0;
-    void update(std::string_view data) { update(std::as_bytes(std::span<const char>(data.data(), data.size()))); }
+    void update(std::string_view data) { update(platform::byte_view(data)); }
     /// The digest of everything fed so far, most significant byte first; feeding may go on.
     virtual std::vector<std::uint8_t> digest() const = 0;
     /// `digest()` as lowercase hexadecimal text.

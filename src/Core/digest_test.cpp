@@ -1,4 +1,5 @@
 #include "Core/digest.hpp"
+#include "Platform/Text/byte_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace core {
 namespace {
 
-std::span<const std::byte> bytes(std::string_view s) {
-    return std::as_bytes(std::span<const char>(s.data(), s.size()));
-}
+using platform::byte_view;
 
 TEST(DigestTest, BothFamiliesByName) {
     struct Case {
@@ -32,8 +31,8 @@ TEST(DigestTest, BothFamiliesByName) {
         // Windows' CNG has SHA-3 only on its newest releases (and not under wine).
         if (std::string_view(c.name) == "sha3_256" && !algorithms_available().contains(c.name)) continue;
         // Initial data and later updates add up to the same input.
-        EXPECT_EQ(new_digest(c.name, bytes("abc"))->hexdigest(), c.hex_of_abc);
-        const auto split = new_digest(c.name, bytes("a"), DigestOptions{.usedforsecurity = false});
+        EXPECT_EQ(new_digest(c.name, byte_view("abc"))->hexdigest(), c.hex_of_abc);
+        const auto split = new_digest(c.name, byte_view("a"), DigestOptions{.usedforsecurity = false});
         split->update(std::string_view("bc"));
         EXPECT_EQ(split->hexdigest(), c.hex_of_abc);
         EXPECT_EQ(split->digest().size(), split->digest_size());
@@ -48,7 +47,7 @@ TEST(DigestTest, ResultDoesNotEndTheDigest) {
         d->update(std::string_view("ab"));
         (void)d->hexdigest();
         d->update(std::string_view("c"));
-        EXPECT_EQ(d->hexdigest(), new_digest(name, bytes("abc"))->hexdigest());
+        EXPECT_EQ(d->hexdigest(), new_digest(name, byte_view("abc"))->hexdigest());
     }
 }
 

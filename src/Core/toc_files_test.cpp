@@ -8,6 +8,7 @@
 
 #include "Core/FileTools/path_text.hpp"
 #include "Core/json.hpp"
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core {
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 using filetools::RelPath;
 using test_support::TempDir;
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::read_file;
 
 // The walk order is the file system's; compare as sets.
 Toc sorted(Toc toc) {
@@ -81,7 +77,7 @@ TEST(TocFilesTest, WriteAndReadBack) {
     std::string source_text;
     for (const char c : filetools::native_text(source))
         source_text += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    EXPECT_EQ(read_all(file),
+    EXPECT_EQ(read_file(file),
               "[\n"
               "    [\n"
               "        \"" +
@@ -96,7 +92,7 @@ TEST(TocFilesTest, WriteAndReadBack) {
     write_toc_file(placed, file);  // replaces the file
     EXPECT_EQ(read_toc_file(file), placed);
     write_toc_file({}, file);
-    EXPECT_EQ(read_all(file), "[]");
+    EXPECT_EQ(read_file(file), "[]");
     EXPECT_TRUE(read_toc_file(file).empty());
 }
 

@@ -12,6 +12,7 @@
 #include "Core/FileTools/replace_file.hpp"
 #include "Core/interrupt.hpp"
 #include "Core/resource_path.hpp"
+#include "Platform/Text/byte_view.hpp"
 #include "install-kelomanager/program_names.hpp"
 #include "kelomanager/destination_lock.hpp"
 #include "kelomanager/manifest_file.hpp"
@@ -45,7 +46,7 @@ void put_in_place(const fs::path& from, const fs::path& to, bool disposable) {
 // The version file goes in place like the copies: complete or not at all.
 void write_version_file(const fs::path& dest, const std::string& version) {
     core::filetools::NewFile file(dest / core::filetools::detail::copy_temp_name());
-    file.write(std::as_bytes(std::span(version.data(), version.size())));
+    file.write(platform::byte_view(version));
     file.close();
     std::error_code ec;
     core::filetools::replace_file(file.path(), dest / VERSION_FILE_NAME, ec);

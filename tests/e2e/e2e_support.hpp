@@ -63,6 +63,18 @@ std::filesystem::path installer_exe();
 /// The plain installer program of the build, beside its source-tree layout (bin/_velkor/).
 std::filesystem::path plain_installer_exe();
 
+/// The build's tree.
+std::filesystem::path binary_dir();
+
+/// The release tool of the build (run it through with_exe_suffix()).
+std::filesystem::path kelopack_exe();
+
+/// The tree of files the build packs into the demo payload.
+std::filesystem::path demo_tree();
+
+/// The demo payload the build lays out beside the manager.
+std::filesystem::path demo_payload();
+
 /// The tests' own temporary directory, removed with its contents.
 using test_support::TempDir;
 
@@ -72,7 +84,7 @@ std::string utf8(const std::filesystem::path& path);
 /// The bytes of a file; empty when it cannot be read.
 std::string read_text(const std::filesystem::path& path);
 
-/// Replaces a file's bytes with `text`, unchecked: a test that cares looks at the file.
+/// Replaces a file's bytes with `text`, making its folders first; throws when that fails.
 void write_text(const std::filesystem::path& path, const std::string& text);
 
 /// The path named by UTF-8 text.
@@ -83,6 +95,17 @@ std::filesystem::path with_exe_suffix(const std::filesystem::path& program);
 
 /// Splits text into lines at "\n" (a final "\n" gives no empty last line).
 std::vector<std::string> lines(const std::string& text);
+
+/// The lines a user reads in a program's output: styles removed, of a line that carriage
+/// returns rewrote only its last state, blank lines left out.
+std::vector<std::string> visible_lines(const std::string& out);
+
+/// Lines as one text, each ended with "\n".
+std::string joined(const std::vector<std::string>& lines);
+
+/// Microseconds since the epoch of a manifest time "YYYY-MM-DD HH:MM:SS[.ffffff]+HH:MM"; fails
+/// the test for another form.
+std::int64_t manifest_time_us(const std::string& text);
 
 /// A program started in the background, so that a test can act while it runs. Its standard
 /// input is empty; its outputs are collected as they come.

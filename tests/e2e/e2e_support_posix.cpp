@@ -18,7 +18,8 @@
 extern char** environ;
 
 namespace e2e {
-namespace {
+// Not file-local: Background::State, a class of the header, holds two.
+namespace detail {
 
 struct Pipe {
     int fds[2] = {-1, -1};
@@ -35,6 +36,12 @@ struct Pipe {
         close_end(1);
     }
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Pipe;
 
 std::vector<std::string> build_environment(const RunOptions& options) {
     std::map<std::string, std::string> vars;
@@ -139,7 +146,7 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
 
 struct Background::State {
     pid_t pid = -1;
-    Pipe out, err;
+    detail::Pipe out, err;
     RunResult result;
 
     // Reads what is there (waiting for something); false when both outputs are closed.

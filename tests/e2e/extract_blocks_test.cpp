@@ -15,18 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::read_text;
+using e2e::write_text;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-const fs::path BINARY_DIR = KELO_BINARY_DIR;
-const fs::path KELOPACK = BINARY_DIR / "tools/kelopack/kelopack";
-const fs::path DEMO_TREE = BINARY_DIR / "tools/kelopack/demo-tree";
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    ASSERT_TRUE(out.good()) << e2e::utf8(path);
-}
 
 // The members that begin a block, in the index's order.
 std::vector<std::string> indexed_members(const fs::path& index) {
@@ -51,16 +42,18 @@ protected:
         ASSERT_GE(members_.size(), 3u) << "blocks of 1 MiB: the demo tree fills several";
     }
 
-    void pack(const fs::path& out, const std::string& block_mib, const fs::path& tree = DEMO_TREE) {
-        const auto run = e2e::run(e2e::with_exe_suffix(KELOPACK), {e2e::utf8(KELOPACK), "archive", e2e::utf8(tree),
-                                                                   e2e::utf8(out), "--block-size", block_mib});
+    void pack(const fs::path& out, const std::string& block_mib, const fs::path& tree = e2e::demo_tree()) {
+        const auto run = e2e::run(
+            e2e::with_exe_suffix(e2e::kelopack_exe()),
+            {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(tree), e2e::utf8(out), "--block-size", block_mib});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
     }
 
     e2e::RunResult extract() { return e2e::run(exe_, {e2e::utf8(exe_), "extract", e2e::utf8(dest_)}); }
 
     void expect_same_as_tree(const std::vector<std::string>& names) {
-        for (const auto& name : names) EXPECT_TRUE(read_text(dest_ / name) == read_text(DEMO_TREE / name)) << name;
+        for (const auto& name : names)
+            EXPECT_TRUE(read_text(dest_ / name) == read_text(e2e::demo_tree() / name)) << name;
     }
 
     e2e::TempDir tmp_;

@@ -21,23 +21,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::manifest_time_us;
 using e2e::read_text;
 using e2e::write_text;
 using ::testing::HasSubstr;
 
-const fs::path DEMO_PAYLOAD = e2e::kelomanager_exe().parent_path() / ".kelomanager/_velkor";
-
 class Payload : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(DEMO_PAYLOAD / "manifest.json")) << "the build packs the demo payload";
+        ASSERT_TRUE(fs::exists(e2e::demo_payload() / "manifest.json")) << "the build packs the demo payload";
         exe_ = tmp_.path() / e2e::kelomanager_exe().filename();
         velkor_ = tmp_.path() / ".kelomanager" / "_velkor";
         dest_ = tmp_.path() / "dest";
         fs::create_directories(dest_);
         fs::create_directories(velkor_);
         fs::copy_file(e2e::kelomanager_exe(), exe_);
-        fs::copy(DEMO_PAYLOAD, velkor_, fs::copy_options::recursive);
+        fs::copy(e2e::demo_payload(), velkor_, fs::copy_options::recursive);
     }
 
     e2e::RunResult extract() {
@@ -100,19 +99,6 @@ TEST_F(Payload, FifoOrDeviceAsArchiveIsRefusedBeforeOpening) {
         EXPECT_THAT(run.err, HasSubstr("Cannot open archive " + archive.string() + ": it is a character device"));
         EXPECT_TRUE(fs::is_empty(dest_));
     }
-}
-
-// Microseconds since the epoch of a manifest time "YYYY-MM-DD HH:MM:SS[.ffffff]+HH:MM".
-std::int64_t manifest_time_us(const std::string& text) {
-    static const std::regex form(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)(?:\.(\d{6}))?([+-])(\d\d):(\d\d))");
-    std::smatch m;
-    EXPECT_TRUE(std::regex_match(text, m, form)) << text;
-    using namespace std::chrono;
-    const sys_days day = year(std::stoi(m[1])) / std::stoi(m[2]) / std::stoi(m[3]);
-    const std::int64_t s = duration_cast<seconds>(day.time_since_epoch()).count() + std::stoi(m[4]) * 3600 +
-                           std::stoi(m[5]) * 60 + std::stoi(m[6]);
-    const int offset = (std::stoi(m[9]) * 3600 + std::stoi(m[10]) * 60) * (m[8] == "-" ? -1 : 1);
-    return (s - offset) * 1000000 + (m[7].matched ? std::stoi(m[7]) : 0);
 }
 
 // A time the file system cannot keep (ext4: 1901 to 2446) fails its file; every file that does

@@ -17,8 +17,6 @@ using e2e::read_text;
 using e2e::write_text;
 using ::testing::HasSubstr;
 
-const fs::path DEMO_PAYLOAD = e2e::kelomanager_exe().parent_path() / ".kelomanager/_velkor";
-
 void replace_once(std::string& text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
@@ -29,14 +27,14 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 class SpoiltPayload : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(DEMO_PAYLOAD / "manifest.json")) << "the build packs the demo payload";
+        ASSERT_TRUE(fs::exists(e2e::demo_payload() / "manifest.json")) << "the build packs the demo payload";
         exe_ = tmp_.path() / e2e::kelomanager_exe().filename();
         velkor_ = tmp_.path() / ".kelomanager" / "_velkor";
         dest_ = tmp_.path() / "dest";
         fs::create_directories(velkor_);
         fs::create_directories(dest_);
         fs::copy_file(e2e::kelomanager_exe(), exe_);
-        fs::copy(DEMO_PAYLOAD, velkor_, fs::copy_options::recursive);
+        fs::copy(e2e::demo_payload(), velkor_, fs::copy_options::recursive);
     }
 
     e2e::RunResult extract() {
@@ -107,7 +105,7 @@ TEST_F(SpoiltPayload, EndsAbnormallyNamingTheFileAndTheProblem) {
         SCOPED_TRACE(c.why);
         fs::remove_all(velkor_);
         fs::remove(velkor_.parent_path() / "Ostrel.tar.xz");
-        fs::copy(DEMO_PAYLOAD, velkor_, fs::copy_options::recursive);
+        fs::copy(e2e::demo_payload(), velkor_, fs::copy_options::recursive);
         c.spoil();
         const auto run = extract();
         EXPECT_EQ(run.status, 3) << run.out << run.err;

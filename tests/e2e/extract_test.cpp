@@ -24,16 +24,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::joined;
+using e2e::manifest_time_us;
 using e2e::read_text;
 using e2e::write_text;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-const fs::path BINARY_DIR = KELO_BINARY_DIR;
-const fs::path KELOPACK = BINARY_DIR / "tools/kelopack/kelopack";
-const fs::path DEMO_TREE = BINARY_DIR / "tools/kelopack/demo-tree";
 
 void shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -64,19 +62,6 @@ std::vector<Entry> manifest_entries(const fs::path& manifest) {
     return out;
 }
 
-// Microseconds since the epoch of a manifest time "YYYY-MM-DD HH:MM:SS[.ffffff]+HH:MM".
-std::int64_t manifest_time_us(const std::string& text) {
-    static const std::regex form(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)(?:\.(\d{6}))?([+-])(\d\d):(\d\d))");
-    std::smatch m;
-    EXPECT_TRUE(std::regex_match(text, m, form)) << text;
-    using namespace std::chrono;
-    const sys_days day = year(std::stoi(m[1])) / std::stoi(m[2]) / std::stoi(m[3]);
-    std::int64_t s = duration_cast<seconds>(day.time_since_epoch()).count() + std::stoi(m[4]) * 3600 +
-                     std::stoi(m[5]) * 60 + std::stoi(m[6]);
-    const int offset = (std::stoi(m[9]) * 3600 + std::stoi(m[10]) * 60) * (m[8] == "-" ? -1 : 1);
-    return (s - offset) * 1000000 + (m[7].matched ? std::stoi(m[7]) : 0);
-}
-
 struct FileStamp {
     std::int64_t mtime_ns;
     std::string content;
@@ -89,26 +74,14 @@ FileStamp stamp(const fs::path& path) {
     return {duration_cast<nanoseconds>(t.time_since_epoch()).count(), read_text(path)};
 }
 
-// The lines a user reads: colours removed, progress bars left out.
-std::vector<std::string> visible_lines(const std::string& out) {
-    static const std::regex sgr("\x1b\\[[0-9;]*[A-Za-z]");
-    std::vector<std::string> lines;
-    for (auto& line : e2e::lines(std::regex_replace(out, sgr, ""))) {
-        const auto cr = line.rfind('\r');
-        if (cr != std::string::npos) line = line.substr(cr + 1);
-        if (line.find("Getting file info...") != std::string::npos ||
-            line.find("Decompressing...") != std::string::npos)
-            continue;
-        if (line.find_first_not_of(' ') == std::string::npos) continue;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
+// The lines a user reads, without the progress bars.
+std::vector<std::string> result_lines(const std::string& out) {
+    std::vector<std::string> shown = e2e::visible_lines(out);
+    std::erase_if(shown, [](const std::string& line) {
+        return line.find("Getting file info...") != std::string::npos ||
+               line.find("Decompressing...") != std::string::npos;
+    });
+    return shown;
 }
 
 /// A copy of the manager with a payload of its own beside it.
@@ -130,8 +103,8 @@ private:
 class Extract : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(DEMO_PAYLOAD / "manifest.json")) << "the build packs the demo payload";
-        entries_ = manifest_entries(DEMO_PAYLOAD / "manifest.json");
+        ASSERT_TRUE(fs::exists(e2e::demo_payload() / "manifest.json")) << "the build packs the demo payload";
+        entries_ = manifest_entries(e2e::demo_payload() / "manifest.json");
         ASSERT_GE(entries_.size(), 100u);
         dest_ = tmp_.path() / "dest";
         fs::create_directories(dest_);
@@ -155,12 +128,11 @@ protected:
             const FileStamp s = stamp(dest_ / e.path);
             EXPECT_EQ(s.mtime_ns, manifest_time_us(e.mtime) * 1000) << e.path << " " << e.mtime;
             EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(dest_ / e.path)), e.size) << e.path;
-            EXPECT_TRUE(s.content == read_text(DEMO_TREE / e.path)) << e.path;  // no diff of large texts
+            EXPECT_TRUE(s.content == read_text(e2e::demo_tree() / e.path)) << e.path;  // no diff of large texts
             EXPECT_EQ(xxh64_hex(s.content), e.hash) << e.path;
         }
     }
 
-    const fs::path DEMO_PAYLOAD = e2e::kelomanager_exe().parent_path() / ".kelomanager/_velkor";
     e2e::TempDir tmp_;
     fs::path dest_;
     std::vector<Entry> entries_;
@@ -172,29 +144,29 @@ TEST_F(Extract, EmptyDirectoryThenSecondRun) {
     std::int64_t total = 0;
     for (const auto& e : entries_) total += e.size;
     const std::string dest = e2e::utf8(dest_);
-    EXPECT_EQ(joined(visible_lines(first.out)), "kelomanager extract " + dest +
+    EXPECT_EQ(joined(result_lines(first.out)), "kelomanager extract " + dest +
+                                                   "\n"
+                                                   "    Extracting Ostrel binaries to " +
+                                                   dest +
+                                                   "...\n"
+                                                   "        Checking existing files...\n"
+                                                   "        " +
+                                                   std::to_string(entries_.size()) + " files (" +
+                                                   std::to_string(total) +
+                                                   " bytes) to be decompressed.\n"
+                                                   "        Checking existing files...\n"
+                                                   "    Binaries extracted successfully.\n");
+    expect_matches_manifest(entries_);
+
+    const auto second = extract();
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(joined(result_lines(second.out)), "kelomanager extract " + dest +
                                                     "\n"
                                                     "    Extracting Ostrel binaries to " +
                                                     dest +
                                                     "...\n"
                                                     "        Checking existing files...\n"
-                                                    "        " +
-                                                    std::to_string(entries_.size()) + " files (" +
-                                                    std::to_string(total) +
-                                                    " bytes) to be decompressed.\n"
-                                                    "        Checking existing files...\n"
-                                                    "    Binaries extracted successfully.\n");
-    expect_matches_manifest(entries_);
-
-    const auto second = extract();
-    ASSERT_EQ(second.status, 0) << second.out << second.err;
-    EXPECT_EQ(joined(visible_lines(second.out)), "kelomanager extract " + dest +
-                                                     "\n"
-                                                     "    Extracting Ostrel binaries to " +
-                                                     dest +
-                                                     "...\n"
-                                                     "        Checking existing files...\n"
-                                                     "    Binaries already extracted.\n");
+                                                    "    Binaries already extracted.\n");
 }
 
 // A destination deeper than Windows' classic 260-character limit, with names outside ASCII, from
@@ -209,27 +181,26 @@ TEST_F(Extract, LongNonAsciiDestinationFromTarXzAnd7z) {
     for (const char* format : {"tar.xz", "7z"}) {
         SCOPED_TRACE(format);
         Dist dist(tmp_.path() / (std::string("dist-") + format));
-        const auto pack = e2e::run(
-            e2e::with_exe_suffix(KELOPACK),
-            {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE), e2e::utf8(dist.velkor()), "--format", format});
+        const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
+                                   {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(e2e::demo_tree()),
+                                    e2e::utf8(dist.velkor()), "--format", format});
         ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
         dest_ = deep / format;
         const auto first = extract({}, dist.exe());
         ASSERT_EQ(first.status, 0) << first.out << first.err;
-        EXPECT_THAT(visible_lines(first.out), Contains("    Binaries extracted successfully."));
-        EXPECT_THAT(visible_lines(first.out),
-                    Contains("    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "..."));
+        EXPECT_THAT(result_lines(first.out), Contains("    Binaries extracted successfully."));
+        EXPECT_THAT(result_lines(first.out), Contains("    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "..."));
         const auto entries = manifest_entries(dist.velkor() / "manifest.json");
         if (std::string(format) == "tar.xz") {
             expect_matches_manifest(entries);
         } else {  // the 7z extractor takes no times from the manifest
             for (const auto& e : entries)
-                EXPECT_TRUE(read_text(dest_ / e.path) == read_text(DEMO_TREE / e.path)) << e.path;
+                EXPECT_TRUE(read_text(dest_ / e.path) == read_text(e2e::demo_tree() / e.path)) << e.path;
         }
         // A 7z payload is extracted whole every time, without checks.
         const auto second = extract({}, dist.exe());
         ASSERT_EQ(second.status, 0) << second.out << second.err;
-        EXPECT_THAT(visible_lines(second.out),
+        EXPECT_THAT(result_lines(second.out),
                     Contains(std::string(format) == "7z" ? "    Binaries extracted successfully."
                                                          : "    Binaries already extracted."));
     }
@@ -255,9 +226,9 @@ TEST_F(Extract, OnlyTheFileWithOtherContentIsReplaced) {
 
     const auto run = extract();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_THAT(visible_lines(run.out),
+    EXPECT_THAT(result_lines(run.out),
                 Contains("        1 files (" + std::to_string(changed->size) + " bytes) to be decompressed."));
-    EXPECT_THAT(visible_lines(run.out), Contains("    Binaries extracted successfully."));
+    EXPECT_THAT(result_lines(run.out), Contains("    Binaries extracted successfully."));
     for (const auto& e : entries_) {
         if (&e == changed)
             EXPECT_NE(stamp(dest_ / e.path).content, before[e.path].content) << "replaced";
@@ -277,7 +248,7 @@ TEST_F(Extract, DirectoryWhereAFileBelongsFails) {
     fs::create_directories(dest_ / victim.path / "inner");
     const auto run = extract();
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    const auto lines = visible_lines(run.out);
+    const auto lines = result_lines(run.out);
     const auto at = std::find(lines.begin(), lines.end(), "Failed to decompress: 1 file:");
     ASSERT_NE(at, lines.end()) << run.out;
     ASSERT_NE(at + 1, lines.end());
@@ -326,7 +297,7 @@ TEST_F(Extract, TwentyOneFailuresShowNineteenAndACount) {
     }
     const auto run = extract();
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    const auto lines = visible_lines(run.out);
+    const auto lines = result_lines(run.out);
     const auto at = std::find(lines.begin(), lines.end(), "Failed to decompress: 21 files:");
     ASSERT_NE(at, lines.end()) << run.out;
     ASSERT_GE(lines.end() - at, 21);
@@ -338,7 +309,7 @@ TEST_F(Extract, TwentyOneFailuresShowNineteenAndACount) {
 TEST_F(Extract, RelativeDotAndQuietMode) {
     const auto run = extract({}, e2e::kelomanager_exe(), ".", dest_);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const auto lines = visible_lines(run.out);
+    const auto lines = result_lines(run.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "kelomanager extract .");
     EXPECT_EQ(lines[1], "    Extracting Ostrel binaries to " + e2e::utf8(fs::absolute(dest_)) + "...");
@@ -371,30 +342,30 @@ TEST_F(Extract, LinksInTheDestinationAreReplacedNotFollowed) {
 TEST_F(Extract, SevenZipArchiveMadeByThe7zTool) {
     KELO_REQUIRE_TOOL("7z");
     Dist dist(tmp_.path() / "dist");
-    shell(quoted(KELOPACK) + " archive " + quoted(DEMO_TREE) + " " + quoted(dist.velkor()) +
+    shell(quoted(e2e::kelopack_exe()) + " archive " + quoted(e2e::demo_tree()) + " " + quoted(dist.velkor()) +
           " --format 7z > /dev/null");
     fs::remove(dist.velkor() / "Ostrel.7z");
-    shell("cd " + quoted(DEMO_TREE) + " && 7z a -bd -bso0 -bsp0 " + quoted(dist.velkor() / "Ostrel.7z") +
+    shell("cd " + quoted(e2e::demo_tree()) + " && 7z a -bd -bso0 -bsp0 " + quoted(dist.velkor() / "Ostrel.7z") +
           " . > /dev/null");
     const auto run = extract({}, dist.exe());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const auto lines = visible_lines(run.out);
+    const auto lines = result_lines(run.out);
     EXPECT_THAT(lines, Not(Contains(HasSubstr("Checking existing files..."))));
     EXPECT_THAT(lines, Contains("    Binaries extracted successfully."));
     for (const auto& e : manifest_entries(dist.velkor() / "manifest.json"))
-        EXPECT_EQ(read_text(dest_ / e.path), read_text(DEMO_TREE / e.path)) << e.path;
+        EXPECT_EQ(read_text(dest_ / e.path), read_text(e2e::demo_tree() / e.path)) << e.path;
 }
 
 TEST_F(Extract, ArchiveTypeNullEndsAbnormallyAfterTheFirstLine) {
     Dist dist(tmp_.path() / "dist");
-    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(e2e::demo_payload(), dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string manifest = read_text(dist.velkor() / "manifest.json");
     const std::string lzma = R"("archive_type": "lzma")";
     manifest.replace(manifest.find(lzma), lzma.size(), R"("archive_type": null)");
     write_text(dist.velkor() / "manifest.json", manifest);
     const auto run = extract({}, dist.exe());
     EXPECT_EQ(run.status, 3) << "an abnormal end: " << run.out << run.err;
-    const auto lines = visible_lines(run.out);
+    const auto lines = result_lines(run.out);
     ASSERT_GE(lines.size(), 2u) << run.out;
     EXPECT_EQ(lines[1], "    Extracting Ostrel binaries to " + e2e::utf8(dest_) + "...");
     EXPECT_THAT(lines, Not(Contains(HasSubstr("Checking existing files..."))));
@@ -403,7 +374,7 @@ TEST_F(Extract, ArchiveTypeNullEndsAbnormallyAfterTheFirstLine) {
 
 TEST_F(Extract, ManifestPathLeavingTheDestinationIsRefusedBeforeWriting) {
     Dist dist(tmp_.path() / "dist");
-    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(e2e::demo_payload(), dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string manifest = read_text(dist.velkor() / "manifest.json");
     const std::string key = "\"" + entries_.back().path + "\"";
     manifest.replace(manifest.find(key), key.size(), "\"../escaped.dll\"");
@@ -417,14 +388,14 @@ TEST_F(Extract, ManifestPathLeavingTheDestinationIsRefusedBeforeWriting) {
 
 TEST_F(Extract, DamagedArchiveEndsInTheFailureList) {
     Dist dist(tmp_.path() / "dist");
-    fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(e2e::demo_payload(), dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path archive = dist.velkor() / "Ostrel.tar.xz";
     const std::string bytes = read_text(archive);
     write_text(archive, bytes.substr(0, bytes.size() * 3 / 4));
     const auto run = extract({}, dist.exe());
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_THAT(visible_lines(run.out), Contains(HasSubstr("Failed to decompress: ")));
-    EXPECT_THAT(visible_lines(run.out), Not(Contains(HasSubstr("Binaries extracted successfully."))));
+    EXPECT_THAT(result_lines(run.out), Contains(HasSubstr("Failed to decompress: ")));
+    EXPECT_THAT(result_lines(run.out), Not(Contains(HasSubstr("Binaries extracted successfully."))));
     for (const auto& entry : fs::recursive_directory_iterator(dest_))
         EXPECT_EQ(entry.path().filename().string().find(".kelo-partial"), std::string::npos) << entry.path();
 }
@@ -438,7 +409,7 @@ std::vector<std::string> wrong_or_temporary_files(const fs::path& dest, const st
         if (!fs::exists(dest / e.path)) continue;
         const std::string content = read_text(dest / e.path);
         const auto old = before.find(e.path);
-        if (content != read_text(DEMO_TREE / e.path) && (old == before.end() || content != old->second))
+        if (content != read_text(e2e::demo_tree() / e.path) && (old == before.end() || content != old->second))
             wrong.push_back(e.path);
     }
     for (const auto& entry : fs::recursive_directory_iterator(dest))
@@ -476,9 +447,9 @@ TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
             KELO_REQUIRE(small.why_not().empty() ? "" : "no small file system to fill: " + small.why_not());
             if (!dist) {
                 dist.emplace(tmp_.path() / (std::string("dist-") + format));
-                const auto pack =
-                    e2e::run(e2e::with_exe_suffix(KELOPACK), {e2e::utf8(KELOPACK), "archive", e2e::utf8(DEMO_TREE),
-                                                              e2e::utf8(dist->velkor()), "--format", format});
+                const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
+                                           {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(e2e::demo_tree()),
+                                            e2e::utf8(dist->velkor()), "--format", format});
                 ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
             }
             // Old versions of the files: the same size, other bytes, so every one is to be replaced.
@@ -495,7 +466,7 @@ TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
             }
             const auto run = extract({}, dist->exe());
             EXPECT_EQ(run.status, 1) << run.out << run.err;
-            const auto lines = visible_lines(run.out);
+            const auto lines = result_lines(run.out);
             EXPECT_THAT(lines, Contains(HasSubstr("Failed to decompress: ")));
             EXPECT_THAT(lines, Not(Contains(HasSubstr("Binaries extracted successfully."))));
             EXPECT_THAT(wrong_or_temporary_files(dest_, entries_, before), ::testing::IsEmpty());
@@ -506,7 +477,7 @@ TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
 // Damage in the xz data loses only the files it touches: all that decoded before it and match
 // the manifest stay, the rest are listed (status 1, never an abnormal end).
 TEST_F(Extract, DamagedXzDataKeepsEveryFileDecodedBeforeIt) {
-    const std::string bytes = read_text(DEMO_PAYLOAD / "Ostrel.tar.xz");
+    const std::string bytes = read_text(e2e::demo_payload() / "Ostrel.tar.xz");
     std::string early_flip = bytes;
     early_flip[200] = static_cast<char>(early_flip[200] ^ 0x55);
     struct Case {
@@ -519,12 +490,13 @@ TEST_F(Extract, DamagedXzDataKeepsEveryFileDecodedBeforeIt) {
           Case{"garbage after the stream", bytes + "garbage", 0}, Case{"a byte flipped at the start", early_flip, 1}}) {
         SCOPED_TRACE(c.why);
         Dist dist(tmp_.path() / ("dist-" + std::to_string(c.status) + "-" + std::to_string(c.archive.size())));
-        fs::copy(DEMO_PAYLOAD, dist.velkor(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(e2e::demo_payload(), dist.velkor(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         write_text(dist.velkor() / "Ostrel.tar.xz", c.archive);
         fs::remove_all(dest_);
         const auto run = extract({}, dist.exe());
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
-        const auto lines = visible_lines(run.out);
+        const auto lines = result_lines(run.out);
         if (c.status == 0) {
             EXPECT_THAT(lines, Contains("    Binaries extracted successfully."));
             expect_matches_manifest(entries_);
@@ -588,8 +560,8 @@ TEST_F(Extract, CtrlCDuringDecompressionEndsTheRunAndTheNextCompletes) {
     write_text(tree / "a.txt", "first file\n");
     write_text(tree / "z.txt", "last file\n");
     Dist dist(tmp_.path() / "dist");
-    const auto pack = e2e::run(e2e::with_exe_suffix(KELOPACK),
-                               {e2e::utf8(KELOPACK), "archive", e2e::utf8(tree), e2e::utf8(dist.velkor())});
+    const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
+                               {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(tree), e2e::utf8(dist.velkor())});
     ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
     const fs::path archive = dist.velkor() / "Ostrel.tar.xz";
     const std::string packed = read_text(archive);
@@ -600,7 +572,7 @@ TEST_F(Extract, CtrlCDuringDecompressionEndsTheRunAndTheNextCompletes) {
     first.interrupt();
     const auto interrupted = first.wait();
     EXPECT_EQ(interrupted.status, 1) << interrupted.out << interrupted.err;
-    EXPECT_THAT(visible_lines(interrupted.out), Contains("User break"));
+    EXPECT_THAT(result_lines(interrupted.out), Contains("User break"));
     EXPECT_FALSE(fs::exists(dest_ / "z.txt")) << "the run ended before the end of the archive";
     EXPECT_THAT(wrong_or_temporary_files(dest_, {}), ::testing::IsEmpty());
 
@@ -625,15 +597,15 @@ TEST_F(Extract, SecondRunWaitsForTheDestinationAndAnswersCtrlCMeanwhile) {
         given_up.interrupt();
         const auto r = given_up.wait();
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_THAT(visible_lines(r.out), Contains("User break"));
-        EXPECT_THAT(visible_lines(r.out), Not(Contains(HasSubstr("Checking existing files..."))));
+        EXPECT_THAT(result_lines(r.out), Contains("User break"));
+        EXPECT_THAT(result_lines(r.out), Not(Contains(HasSubstr("Checking existing files..."))));
     }
     e2e::Background patient(e2e::kelomanager_exe(), args);
     ASSERT_TRUE(patient.wait_for_output(waiting));
     other_run.reset();
     const auto r = patient.wait();
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_THAT(visible_lines(r.out), Contains("    Binaries extracted successfully."));
+    EXPECT_THAT(result_lines(r.out), Contains("    Binaries extracted successfully."));
     expect_matches_manifest(entries_);
 }
 

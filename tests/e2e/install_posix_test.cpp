@@ -17,16 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::read_text;
+using e2e::write_text;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-const fs::path KELOPACK = fs::path(KELO_BINARY_DIR) / "tools/kelopack/kelopack";
-
-void write_text(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 std::vector<std::string> temporary_files(const fs::path& dir) {
     std::vector<std::string> found;
@@ -47,7 +40,7 @@ TEST(InstallPosix, CtrlCStopsTheInstallationBeforeTheVersionFile) {
     const fs::path source = tmp / "bin/_velkor";
     write_text(source / "a.txt", "first file\n");
     write_text(source / "z.bin", "stands for a file that never ends\n");
-    const auto pack = e2e::run(KELOPACK, {e2e::utf8(KELOPACK), "installer", e2e::utf8(source)});
+    const auto pack = e2e::run(e2e::kelopack_exe(), {e2e::utf8(e2e::kelopack_exe()), "installer", e2e::utf8(source)});
     ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
     fs::remove(source / "z.bin");
     ASSERT_EQ(::mkfifo((source / "z.bin").c_str(), 0644), 0);

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,32 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::joined;
 using e2e::read_text;
+using e2e::visible_lines;
 using e2e::write_text;
 using ::testing::HasSubstr;
 
-const fs::path BINARY_DIR = KELO_BINARY_DIR;
 // The packed installer, and what the build packed into it (the plain installer's source-tree
 // layout).
-const fs::path STAGED = BINARY_DIR / "installer" / "bin" / "_velkor";
-
-std::vector<std::string> visible_lines(const std::string& out) {
-    static const std::regex sgr("\x1b\\[[0-9;]*[A-Za-z]");
-    std::vector<std::string> lines;
-    for (auto& line : e2e::lines(std::regex_replace(out, sgr, ""))) {
-        const auto cr = line.rfind('\r');
-        if (cr != std::string::npos) line = line.substr(cr + 1);
-        if (line.find_first_not_of(' ') == std::string::npos) continue;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
+const fs::path STAGED = e2e::binary_dir() / "installer" / "bin" / "_velkor";
 
 // Every file below `dir`, relative, "/"-separated, sorted.
 std::vector<std::string> files_below(const fs::path& dir) {

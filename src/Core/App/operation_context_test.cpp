@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "Core/errors.hpp"
+#include "support/message_chain.hpp"
 
 namespace core::app {
 namespace {
 
-std::vector<std::string> messages(const std::exception& e) {
-    std::vector<std::string> out{e.what()};
-    try {
-        std::rethrow_if_nested(e);
-    } catch (const std::exception& cause) {
-        const std::vector<std::string> rest = messages(cause);
-        out.insert(out.end(), rest.begin(), rest.end());
-    }
-    return out;
-}
+using test_support::message_chain;
 
 TEST(OperationContext, GivesBackWhatTheBodyReturns) {
     EXPECT_EQ(operation_context("adding", [] { return 1 + 2; }), 3);
@@ -36,8 +28,8 @@ TEST(OperationContext, NestedGuardsBuildAChainOutermostFirst) {
         });
         FAIL() << "nothing thrown";
     } catch (const UserError& e) {
-        EXPECT_EQ(messages(e), (std::vector<std::string>{"while reading configuration file",
-                                                         "while decoding with unknown encoding", "bad byte"}));
+        EXPECT_EQ(message_chain(e), (std::vector<std::string>{"while reading configuration file",
+                                                              "while decoding with unknown encoding", "bad byte"}));
     }
 }
 
@@ -46,7 +38,7 @@ TEST(OperationContext, OrdinaryErrorsAreWrappedToo) {
         operation_context("parsing", [] { throw std::invalid_argument("no digits"); });
         FAIL() << "nothing thrown";
     } catch (const UserError& e) {
-        EXPECT_EQ(messages(e), (std::vector<std::string>{"while parsing", "no digits"}));
+        EXPECT_EQ(message_chain(e), (std::vector<std::string>{"while parsing", "no digits"}));
     }
 }
 

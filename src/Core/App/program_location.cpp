@@ -23,7 +23,7 @@ ProgramLocation& state() {
     return location;
 }
 
-const core::logging::CallableMsgLoggerAdapter& logger() {
+const core::logging::CallableMsgLoggerAdapter& program_location_logger() {
     static const core::logging::CallableMsgLoggerAdapter log = core::logging::getLogger("Core.App.program_location");
     return log;
 }
@@ -56,7 +56,7 @@ std::filesystem::path exe_filename() {
         s.exe_filename = path;
     }
     // Logged outside the lock: a log handler may well ask for the executable's name itself.
-    logger().debug("Executable filename: %s", path);
+    program_location_logger().debug("Executable filename: %s", path);
     return path;
 }
 
@@ -75,7 +75,7 @@ std::string default_app_name() {
         if (state().app_name) return *state().app_name;
         state().app_name = name;
     }
-    logger().debug("Application name taken from main executable name: %s", name);
+    program_location_logger().debug("Application name taken from main executable name: %s", name);
     return name;
 }
 

@@ -6,27 +6,12 @@
 #include <vector>
 
 #include "Core/App/user_text_file.hpp"
+#include "Core/App/user_text_file_refusal.hpp"
 #include "Core/errors.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::app {
 namespace {
-
-std::vector<std::string> refusal(const std::filesystem::path& path) {
-    try {
-        read_user_text_file(path);
-    } catch (const UserError& e) {
-        std::vector<std::string> out{e.what()};
-        try {
-            std::rethrow_if_nested(e);
-        } catch (const UserError& cause) {
-            out.emplace_back(cause.what());
-        }
-        return out;
-    }
-    ADD_FAILURE() << "read " << path;
-    return {};
-}
 
 TEST(ReadUserTextFilePosix, AFifoIsRefusedWithoutWaitingForAWriter) {
     const ::test_support::TempDir dir;

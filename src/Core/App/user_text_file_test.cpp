@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/App/user_text_file_refusal.hpp"
 #include "Core/errors.hpp"
 #include "support/temp_dir.hpp"
 
@@ -12,28 +13,6 @@ namespace core::app {
 namespace {
 
 using namespace std::string_literals;
-
-std::vector<std::string> messages_of(const std::exception& e) {
-    std::vector<std::string> out{e.what()};
-    try {
-        std::rethrow_if_nested(e);
-    } catch (const std::exception& cause) {
-        const std::vector<std::string> rest = messages_of(cause);
-        out.insert(out.end(), rest.begin(), rest.end());
-    }
-    return out;
-}
-
-// The messages of the user error that reading `path` throws; fails the test for anything else.
-std::vector<std::string> refusal(const std::filesystem::path& path, std::uint64_t max_size = MAX_USER_TEXT_FILE_SIZE) {
-    try {
-        read_user_text_file(path, std::nullopt, max_size);
-    } catch (const UserError& e) {
-        return messages_of(e);
-    }
-    ADD_FAILURE() << "read " << path;
-    return {};
-}
 
 TEST(ReadUserTextFile, DecodesAndNormalisesLineEnds) {
     const ::test_support::TempDir dir;

@@ -10,7 +10,8 @@
 #include "Core/Win/terminal.hpp"
 
 namespace core::cmdline {
-namespace {
+// Not file-local: the guard's Impl, a member of a class of the header, holds them.
+namespace filtered_streams {
 
 std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
@@ -60,17 +61,22 @@ struct FilteredStream {
     std::unique_ptr<FileStreambuf> buffer;
 };
 
-}  // namespace
+}  // namespace filtered_streams
 
 struct AnsiOutputGuard::Impl {
-    FilteredStream out;
-    FilteredStream err;
+    filtered_streams::FilteredStream out;
+    filtered_streams::FilteredStream err;
     std::streambuf* cout_buf = nullptr;
     std::streambuf* cerr_buf = nullptr;
     std::streambuf* clog_buf = nullptr;
 };
 
 namespace {
+using filtered_streams::env;
+using filtered_streams::FileStreambuf;
+using filtered_streams::FilteredFile;
+using filtered_streams::FilteredStream;
+
 bool install(FilteredStream& stream, FILE*& global, AnsiRemoval removal, bool line_buffered) {
     stream.cookie.original = global;
     stream.cookie.stripper = AnsiStripper(removal);

@@ -20,7 +20,7 @@ using platform::Value;
 
 namespace {
 
-const core::logging::CallableMsgLoggerAdapter& logger() {
+const core::logging::CallableMsgLoggerAdapter& config_files_logger() {
     static const core::logging::CallableMsgLoggerAdapter log = core::logging::getLogger("Core.Config.config_files");
     return log;
 }
@@ -81,7 +81,7 @@ ConfigDict read_config_file(const std::filesystem::path& path, core::app::FileOw
 ConfigDict get_config(const SearchOrder& order) {
     ConfigDict config = set_config_source(Value(platform::Mapping{}), nullptr);
     for (const std::filesystem::path& file : find_config_files(order)) {
-        logger().debug("Reading config from %s", file);
+        config_files_logger().debug("Reading config from %s", file);
         const ConfigDict found = operation_context("reading config file " + core::filetools::native_text(file), [&] {
             return read_config_file(file, core::app::FileOwners::trusted);
         });

@@ -14,7 +14,7 @@ using platform::Value;
 
 namespace {
 
-const core::logging::CallableMsgLoggerAdapter& logger() {
+const core::logging::CallableMsgLoggerAdapter& operations_logger() {
     static const core::logging::CallableMsgLoggerAdapter log = core::logging::getLogger("Core.Config.operations");
     return log;
 }
@@ -90,7 +90,7 @@ ConfigDict config_slice(const ConfigDict& config, const platform::Value& key) {
     if (key.is_text() && key.as_text().find('.') != std::string::npos) {
         const std::string warning =
             "'.' in configuration path item. Use tuple as 'path' argument to suppress this warning.";
-        logger().warning("%s", warning);
+        operations_logger().warning("%s", warning);
         core::issue_warning(warning);
     }
     return config_slice(config, CfgPath{key});

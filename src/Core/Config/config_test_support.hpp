@@ -10,20 +10,11 @@
 #include "Core/Config/source_table.hpp"
 #include "Core/TextTools/strip.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/message_chain.hpp"
 
 namespace core::config::test {
 
-/// The messages of `error` and its causes, outermost first.
-inline std::vector<std::string> message_chain(const std::exception& error) {
-    std::vector<std::string> chain{error.what()};
-    try {
-        std::rethrow_if_nested(error);
-    } catch (const std::exception& cause) {
-        const auto rest = message_chain(cause);
-        chain.insert(chain.end(), rest.begin(), rest.end());
-    }
-    return chain;
-}
+using ::test_support::message_chain;
 
 /// The message chain of what `body` throws; empty when it throws nothing.
 inline std::vector<std::string> chain_of(const std::function<void()>& body) {

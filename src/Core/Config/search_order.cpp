@@ -18,7 +18,7 @@ using platform::Value;
 
 namespace {
 
-const core::logging::CallableMsgLoggerAdapter& logger() {
+const core::logging::CallableMsgLoggerAdapter& search_order_logger() {
     static const core::logging::CallableMsgLoggerAdapter log = core::logging::getLogger("Core.Config.search_order");
     return log;
 }
@@ -78,18 +78,19 @@ SearchOrder default_config_file_search_order(const std::string& name, const std:
 std::vector<fs::path> find_config_files(const SearchOrder& order) {
     std::vector<fs::path> found;
     for (const SearchPlace& place : order) {
-        logger().debug("Checking %s (%s) for file %s", place.label, place.directory, place.file_name);
+        search_order_logger().debug("Checking %s (%s) for file %s", place.label, place.directory, place.file_name);
         const fs::path candidate = place.directory / utf8_to_path(place.file_name);
         std::error_code ec;
         if (!fs::is_regular_file(candidate, ec)) {
-            logger().debug("%s not found", candidate);
+            search_order_logger().debug("%s not found", candidate);
             continue;
         }
         if (const auto why = why_untrusted(candidate)) {
-            logger().warning("Ignoring configuration file %s: %s", Value(native_text(candidate)), Value(*why));
+            search_order_logger().warning("Ignoring configuration file %s: %s", Value(native_text(candidate)),
+                                          Value(*why));
             continue;
         }
-        logger().debug("Found file %s", candidate);
+        search_order_logger().debug("Found file %s", candidate);
         found.push_back(candidate);
     }
     return found;

@@ -11,7 +11,7 @@ using platform::Value;
 
 namespace {
 
-const core::logging::CallableMsgLoggerAdapter& logger() {
+const core::logging::CallableMsgLoggerAdapter& substitution_logger() {
     static const core::logging::CallableMsgLoggerAdapter log = core::logging::getLogger("Core.Config.substitution");
     return log;
 }
@@ -28,20 +28,21 @@ std::string Substitutor::context_text() const { return context_ ? context_() : s
 
 Value Substitutor::operator()(const std::string& name) {
     const Value* entry = table_.find(Value(name));
-    const bool debug = logger().isEnabledFor(core::logging::DEBUG);
+    const bool debug = substitution_logger().isEnabledFor(core::logging::DEBUG);
     const std::string placeholder = "${" + name + "}";
     if (entry != nullptr && !entry->is_null()) {
-        if (debug) logger().debug("%s substituting %r with %r", context_text(), placeholder, *entry);
+        if (debug) substitution_logger().debug("%s substituting %r with %r", context_text(), placeholder, *entry);
         substituted_ = true;
         return *entry;
     }
     if (!core::is_unspecified(fallback_) && !fallback_.is_null()) {
         if (debug)
-            logger().debug("%s substituting %r with %r (fallback value)", context_text(), placeholder, fallback_);
+            substitution_logger().debug("%s substituting %r with %r (fallback value)", context_text(), placeholder,
+                                        fallback_);
         substituted_ = true;
         return fallback_;
     }
-    if (debug) logger().debug("Failed to substitute %s%s", placeholder, context_text());
+    if (debug) substitution_logger().debug("Failed to substitute %s%s", placeholder, context_text());
     throw SubstitutionKeyError(name);
 }
 
@@ -58,8 +59,8 @@ Value TextValueProcessor::process_scalar(const CfgPath& path, const Value& value
     std::string after =
         platform::text::fill_placeholders(before, [&](const std::string& name) { return substitutor_(name).str(); });
     context_path_ = nullptr;
-    if (substitutor_.substituted() && logger().isEnabledFor(core::logging::DEBUG))
-        logger().debug("Substituting value of %s: %r -> %r", format_path(path), before, after);
+    if (substitutor_.substituted() && substitution_logger().isEnabledFor(core::logging::DEBUG))
+        substitution_logger().debug("Substituting value of %s: %r -> %r", format_path(path), before, after);
     return Value(std::move(after));
 }
 

@@ -7,7 +7,10 @@
 
 #include "Core/FileTools/new_file.hpp"
 #include "Core/FileTools/raw_file.hpp"
+#include "Platform/Text/byte_view.hpp"
 #include "support/temp_dir.hpp"
+
+#include "support/read_file.hpp"
 
 namespace core::filetools {
 namespace {
@@ -15,10 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Parts = std::vector<std::string_view>;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 TEST(DirCursorTest, MakesDirectoriesOnceAndStopsAtAFileInTheWay) {
     const ::test_support::TempDir dir;
@@ -83,14 +83,14 @@ TEST(DirHandleTest, EntriesByName) {
     {
         NewFile file(*d, "new.tmp");
         const std::string text = "new";
-        file.write(std::as_bytes(std::span(text.data(), text.size())));
+        file.write(platform::byte_view(text));
         file.close();
         std::error_code ec;
         replace_file(*d, "new.tmp", "f.txt", ec);
         ASSERT_FALSE(ec) << ec.message();
         file.keep();
     }
-    EXPECT_EQ(read_text(dir.path() / "d/f.txt"), "new");
+    EXPECT_EQ(read_file(dir.path() / "d/f.txt"), "new");
     EXPECT_FALSE(fs::exists(dir.path() / "d/new.tmp"));
     { NewFile dropped(*d, "dropped.tmp"); }
     EXPECT_FALSE(fs::exists(dir.path() / "d/dropped.tmp")) << "removed through the directory unless kept";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Text/byte_view.hpp"
 #include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,9 +21,7 @@ namespace {
 
 using test_support::TempDir;
 
-std::span<const std::byte> bytes(std::string_view s) {
-    return std::as_bytes(std::span<const char>(s.data(), s.size()));
-}
+using platform::byte_view;
 
 // The first field of a command's output, e.g. the digest printed by xxhsum or sha256sum.
 std::string first_field_of(const std::string& command) {
@@ -39,7 +38,7 @@ TEST(FileHashTest, KnownVectors) {
     EXPECT_EQ(file_hash(dir.write("empty", "")), "ef46db3751d8e999");
     EXPECT_EQ(file_hash(dir.write("abc", "abc")), "44bc2cf5ad770999");
     // The extra data goes first: "ab" then a file holding "c" is the digest of "abc".
-    EXPECT_EQ(file_hash(dir.write("c", "c"), "xxh64", bytes("ab")), "44bc2cf5ad770999");
+    EXPECT_EQ(file_hash(dir.write("c", "c"), "xxh64", byte_view("ab")), "44bc2cf5ad770999");
     EXPECT_EQ(file_hash(dir.path() / "abc", "sha256"),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(file_hash(dir.path() / "abc", "SHA256", {}, true),

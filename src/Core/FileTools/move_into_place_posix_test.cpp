@@ -8,15 +8,14 @@
 #include "Core/FileTools/move_into_place.hpp"
 #include "support/temp_dir.hpp"
 
+#include "support/read_file.hpp"
+
 namespace core::filetools {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 // Within a file system the file itself goes, with its bits and times, over a link that stays
 // unfollowed.
@@ -38,8 +37,8 @@ TEST(MoveIntoPlacePosixTest, RenamesOverTheTargetAndALinkThere) {
     EXPECT_EQ(after.st_mode & 07777, 0750u);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(read_text(dir / "dest/f.sh"), "new");
-    EXPECT_EQ(read_text(victim), "untouched");
+    EXPECT_EQ(read_file(dir / "dest/f.sh"), "new");
+    EXPECT_EQ(read_file(victim), "untouched");
     EXPECT_FALSE(fs::exists(from));
 }
 
@@ -49,7 +48,7 @@ TEST(MoveIntoPlacePosixTest, FailureChangesNothing) {
     std::error_code ec;
     move_into_place(dir / "missing", target, ec);
     EXPECT_TRUE(ec);
-    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(read_file(target), "old");
 }
 
 }  // namespace

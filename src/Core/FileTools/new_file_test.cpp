@@ -7,19 +7,19 @@
 
 #include "Core/FileTools/file_times.hpp"
 #include "Platform/Os/file_times.hpp"
+#include "Platform/Text/byte_view.hpp"
 #include "support/temp_dir.hpp"
+
+#include "support/read_file.hpp"
 
 namespace core::filetools {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
-std::span<const std::byte> bytes(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
+using platform::byte_view;
 
 // Nothing that already has the name is opened, followed or replaced.
 TEST(NewFileTest, IsCreatedOnlyWhereNothingIs) {
@@ -41,7 +41,7 @@ TEST(NewFileTest, IsCreatedOnlyWhereNothingIs) {
             EXPECT_EQ(e.path1(), path);
         }
     }
-    EXPECT_EQ(read_text(file), "keep");
+    EXPECT_EQ(read_file(file), "keep");
     EXPECT_TRUE(fs::is_directory(dir.path() / "dir"));
     EXPECT_FALSE(fs::exists(dir.path() / "target")) << "not created through the link";
 }
@@ -50,23 +50,23 @@ TEST(NewFileTest, IsRemovedUnlessKept) {
     ::test_support::TempDir dir;
     {
         NewFile dropped(dir.path() / "dropped");
-        dropped.write(bytes("never seen"));
+        dropped.write(byte_view("never seen"));
         dropped.close();
     }
     {
         NewFile failed(dir.path() / "failed");
-        failed.write(bytes("partial"));  // left open, as when an error unwinds the writer
+        failed.write(byte_view("partial"));  // left open, as when an error unwinds the writer
     }
     {
         NewFile kept(dir.path() / "kept");
-        kept.write(bytes("first "));
-        kept.write(bytes("second"));
+        kept.write(byte_view("first "));
+        kept.write(byte_view("second"));
         kept.close();
         kept.keep();
     }
     EXPECT_FALSE(fs::exists(dir.path() / "dropped"));
     EXPECT_FALSE(fs::exists(dir.path() / "failed"));
-    EXPECT_EQ(read_text(dir.path() / "kept"), "first second");
+    EXPECT_EQ(read_file(dir.path() / "kept"), "first second");
 }
 
 // Times before and after the epoch, with fractions of a second kept to the 100 ns Windows stores.
@@ -80,7 +80,7 @@ TEST(NewFileTest, SetsTheModificationTimeExactly) {
         SCOPED_TRACE(c.seconds);
         const fs::path path = dir.path() / ("t" + std::to_string(c.seconds));
         NewFile f(path);
-        f.write(bytes("x"));
+        f.write(byte_view("x"));
         f.set_mtime(c.seconds, c.nanoseconds);
         f.close();
         f.keep();

@@ -40,13 +40,11 @@ TEST(StopAndExplore, GuardCopiesTheVariablesAndAbsorbsTheError) {
     EXPECT_THROW(handle_stop_and_explore([] { throw std::logic_error("other"); }, scope, &out), std::logic_error);
 }
 
-void deep_thrower() { throw std::runtime_error("boom"); }
-
 TEST(UnhandledReport, NamesTypeMessageCauseAndTheThrowingFunction) {
     std::exception_ptr error;
     try {
         try {
-            deep_thrower();
+            throw std::runtime_error("boom");
         } catch (...) {
             std::throw_with_nested(std::logic_error("outer"));
         }

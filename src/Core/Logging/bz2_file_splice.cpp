@@ -20,10 +20,7 @@ namespace {
 constexpr std::string_view JOURNAL_MAGIC = "KELOSPLC";
 constexpr std::size_t TRAILER_SIZE = 24;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = platform::os::UniqueFile;
 
 [[noreturn]] void throw_errno(int error, const std::string& what, const fs::path& path) {
     throw std::system_error(error, std::generic_category(),

@@ -3,22 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Core/Logging/logging_globals.hpp"
+#include "Platform/Logging/recording_handler.hpp"
 
 namespace core::logging {
 namespace {
 
 namespace pl = platform::logging;
-
-class Recorder : public pl::Handler {
-public:
-    std::vector<pl::LogRecord> records;
-
-protected:
-    void emit(pl::LogRecord& record) override {
-        format(record);
-        records.push_back(record);
-    }
-};
 
 class AdapterTest : public ::testing::Test {
 protected:
@@ -28,7 +18,7 @@ protected:
         pl::get_logger("adapter").setLevel(INFO);
     }
     void TearDown() override { pl::reset_logging(); }
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<pl::RecordingHandler> recorder = std::make_shared<pl::RecordingHandler>();
 };
 
 TEST_F(AdapterTest, LazyMessageAtDisabledLevelIsNeverCalled) {

@@ -29,7 +29,7 @@ using platform::Value;
 
 namespace {
 
-const CallableMsgLoggerAdapter& logger() {
+const CallableMsgLoggerAdapter& configure_logging_logger() {
     static const CallableMsgLoggerAdapter log = getLogger("Core.Logging.configure_logging");
     return log;
 }
@@ -49,17 +49,18 @@ fs::path with_app_part(fs::path dir, const std::optional<std::string>& author, c
 
 fs::path compute_log_file(const ConfigureLoggingArgs& args, const std::string& app_name) {
     if (args.get_log_file) {
-        if (logger().isEnabledFor(DEBUG)) {
-            logger().debug("Computing log file with custom function %s", Value(args.get_log_file.describe()));
+        if (configure_logging_logger().isEnabledFor(DEBUG)) {
+            configure_logging_logger().debug("Computing log file with custom function %s",
+                                             Value(args.get_log_file.describe()));
         }
         const auto computed = args.get_log_file(app_name, args.app_author, args.app_version);
-        logger().debug("Computed log file: %s", optional_path_value(computed));
+        configure_logging_logger().debug("Computed log file: %s", optional_path_value(computed));
         if (computed) return *computed;
     }
-    logger().debug("Computing log file with default algorithm");
+    configure_logging_logger().debug("Computing log file with default algorithm");
     fs::path file = with_app_part(platform::dirs::user_log_dir(), args.app_author, app_name, args.app_version) /
                     core::filetools::utf8_to_path(app_name + ".log");
-    logger().debug("Default log file is %s", path_value(file));
+    configure_logging_logger().debug("Default log file is %s", path_value(file));
     return file;
 }
 
@@ -75,17 +76,17 @@ ChosenConfigFile choose_config_file(const ConfigureLoggingArgs& args, const std:
     std::optional<fs::path> file = args.logging_config_file;
     core::app::FileOwners owners = core::app::FileOwners::anyone;
     if (!file && args.get_logging_cfg) {
-        if (logger().isEnabledFor(DEBUG)) {
-            logger().debug("Computing logging configuration file with custom function %s",
-                           Value(args.get_logging_cfg.describe()));
+        if (configure_logging_logger().isEnabledFor(DEBUG)) {
+            configure_logging_logger().debug("Computing logging configuration file with custom function %s",
+                                             Value(args.get_logging_cfg.describe()));
         }
         file = args.get_logging_cfg(app_name, args.app_author, args.app_version);
-        logger().debug("Computed config file: %s", optional_path_value(file));
+        configure_logging_logger().debug("Computed config file: %s", optional_path_value(file));
     }
     if (!file) {
         const std::string name = app_name + "-logging.yaml";
-        logger().debug("Computing logging configuration file with default algorithm");
-        logger().debug("Default logging configuration file name is %s", Value(name));
+        configure_logging_logger().debug("Computing logging configuration file with default algorithm");
+        configure_logging_logger().debug("Default logging configuration file name is %s", Value(name));
         const auto found = config::find_config_files(
             config::default_config_file_search_order(name, app_name, args.app_author, args.app_version));
         // Only the highest-priority file counts: logging configurations are not merged.
@@ -94,7 +95,7 @@ ChosenConfigFile choose_config_file(const ConfigureLoggingArgs& args, const std:
             owners = core::app::FileOwners::trusted;
         }
     }
-    if (file) logger().debug("Computed logging configuration file: %s", path_value(*file));
+    if (file) configure_logging_logger().debug("Computed logging configuration file: %s", path_value(*file));
     return {file, owners};
 }
 
@@ -102,16 +103,17 @@ config::ConfigDict read_or_default(const ChosenConfigFile& chosen, const std::st
     const std::optional<fs::path>& file = chosen.file;
     std::error_code ec;
     if (file && fs::is_regular_file(*file, ec)) {
-        logger().debug("Reading logging configuration from %s", path_value(*file));
+        configure_logging_logger().debug("Reading logging configuration from %s", path_value(*file));
         return core::app::operation_context("reading logging configuration file " + core::filetools::native_text(*file),
                                             [&] { return config::read_config_file(*file, chosen.owners); });
     }
     if (!file) {
-        logger().debug("No logging configuration file found");
+        configure_logging_logger().debug("No logging configuration file found");
     } else {
-        logger().debug("Logging configuration file %s does not exist or is not a regular file", path_value(*file));
+        configure_logging_logger().debug("Logging configuration file %s does not exist or is not a regular file",
+                                         path_value(*file));
     }
-    logger().debug("Using default logging configuration");
+    configure_logging_logger().debug("Using default logging configuration");
     return default_logging_config(level);
 }
 
@@ -122,13 +124,13 @@ const config::ConfigDict& top_level_defaults() {
 }
 
 void log_substitutions(const Mapping& substitutions) {
-    if (!logger().isEnabledFor(DEBUG)) return;
+    if (!configure_logging_logger().isEnabledFor(DEBUG)) return;
     std::string lines;
     for (const auto& [name, value] : substitutions) {
         if (!lines.empty()) lines += '\n';
         lines += "    ${" + name.str() + "} -> " + core::filetools::quote_repr(value.str());
     }
-    logger().debug("Available substitutions:\n%s", Value(lines));
+    configure_logging_logger().debug("Available substitutions:\n%s", Value(lines));
 }
 
 bool is_filename_value(const core::CfgPath& path) {
@@ -177,11 +179,12 @@ std::string AppPathFunction::describe() const {
 }
 
 std::string logging_level_by_cli_options(bool debug, bool quiet, bool verbose) {
-    logger().debug("Computing logging level by options: debug=%s, quiet=%s and verbose=%s", debug, quiet, verbose);
+    configure_logging_logger().debug("Computing logging level by options: debug=%s, quiet=%s and verbose=%s", debug,
+                                     quiet, verbose);
     std::string level = "CRITICAL";
     if (verbose) level = quiet ? "WARNING" : "INFO";
     if (debug) level = "DEBUG";
-    logger().debug("Computed logging level: %s", Value(level));
+    configure_logging_logger().debug("Computed logging level: %s", Value(level));
     return level;
 }
 
@@ -225,16 +228,17 @@ void log_config(const LogFn& log, const config::ConfigDict& config) {
 void configure_logging(const ConfigureLoggingArgs& args) {
     install_logging_extensions();
     const std::string level = logging_level_by_cli_options(args.debug, args.quiet, args.verbose);
-    logger().debug("Setting global logging level to %s. Logging config can use it by ext://Core.Logging.level",
-                   Value(level));
+    configure_logging_logger().debug(
+        "Setting global logging level to %s. Logging config can use it by ext://Core.Logging.level", Value(level));
     set_logging_level(level);
 
     // Asked only when no name is given: its first call logs that the name comes from the program's file.
     const std::string app_name = args.app_name ? *args.app_name : core::app::default_app_name();
 
     const fs::path log_file = args.log_file ? *args.log_file : compute_log_file(args, app_name);
-    logger().debug("Setting global logging file name to %s. Logging config can use it by ${CLI_LOG_FILENAME}",
-                   path_value(log_file));
+    configure_logging_logger().debug(
+        "Setting global logging file name to %s. Logging config can use it by ${CLI_LOG_FILENAME}",
+        path_value(log_file));
     set_log_filename(log_file);
 
     const ChosenConfigFile chosen_file = choose_config_file(args, app_name);
@@ -260,7 +264,7 @@ void configure_logging(const ConfigureLoggingArgs& args) {
         }
     }();
 
-    logger().debug([&resolved](const LogFn& log) { log_config(log, resolved); });
+    configure_logging_logger().debug([&resolved](const LogFn& log) { log_config(log, resolved); });
     try {
         platform::logging::dictConfig(resolved.as_value());
     } catch (const platform::logging::ConfigError& e) {

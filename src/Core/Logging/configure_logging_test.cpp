@@ -15,9 +15,12 @@
 #include "Core/Inspect/src_info.hpp"
 #include "Core/Logging/logging_globals.hpp"
 #include "Core/Logging/substitutions.hpp"
+#include "Core/TextTools/strip.hpp"
 #include "Core/errors.hpp"
 #include "Platform/Dirs/standard_dirs.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "Platform/Logging/recording_handler.hpp"
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::logging {
@@ -27,24 +30,7 @@ namespace fs = std::filesystem;
 namespace pl = platform::logging;
 using platform::Value;
 
-class Recorder : public pl::Handler {
-public:
-    std::vector<std::string> messages;
-
-protected:
-    void emit(pl::LogRecord& record) override { messages.push_back(record.getMessage()); }
-};
-
-std::string without_styles(const std::string& text) {
-    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 // Every test starts and ends with the process's logging as a new process has it.
 class ConfigureLoggingTest : public ::testing::Test {
@@ -65,8 +51,8 @@ protected:
     }
 
     // The debug records of a configuration, shown as --debug-logging-config shows them.
-    std::shared_ptr<Recorder> record_debug() {
-        auto recorder = std::make_shared<Recorder>();
+    std::shared_ptr<pl::RecordingHandler> record_debug() {
+        auto recorder = std::make_shared<pl::RecordingHandler>();
         pl::root_logger().addHandler(recorder);
         pl::root_logger().setLevel(pl::DEBUG);
         return recorder;
@@ -111,7 +97,7 @@ TEST_F(ConfigureLoggingTest, MissingFileGivesTheDefaultAndTheLevelsRecordsOnly) 
     configure_logging({.verbose = true, .logging_config_file = tmp_.path() / "missing.yaml", .app_name = "app"});
     EXPECT_EQ(logging_level(), "INFO");
     std::string shown;
-    for (const auto& m : recorder->messages) shown += without_styles(m) + "\n";
+    for (const auto& m : recorder->messages) shown += core::texttools::strip_ansi(m) + "\n";
     EXPECT_NE(shown.find("Using default logging configuration"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("No logging configuration file found"), std::string::npos) << "a file was chosen";
     EXPECT_NE(shown.find("  version: 1  # by default\n"), std::string::npos) << shown;
@@ -255,7 +241,7 @@ TEST_F(ConfigureLoggingTest, TheLogSaysWhereTheApplicationNameCameFrom) {
 
 // A configuration that cannot be used leaves the logging as it was.
 TEST_F(ConfigureLoggingTest, FailuresChangeNothing) {
-    const auto recorder = std::make_shared<Recorder>();
+    const auto recorder = std::make_shared<pl::RecordingHandler>();
     pl::root_logger().addHandler(recorder);
     const fs::path broken = write_config("broken.yaml", "root:\n  level: INFO\n  level: DEBUG\n");
     try {
@@ -338,14 +324,14 @@ TEST(LogConfig, ConfidentialValuesAreMaskedAndEveryLineIndented) {
                                                                     {"level", "INFO"}}}}}}),
         config::text_source("by default"));
     pl::reset_logging();
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<pl::RecordingHandler>();
     pl::Logger& logger = pl::get_logger("log-config-test");
     logger.addHandler(recorder);
     logger.setLevel(pl::DEBUG);
     getLogger("log-config-test").debug([&](const LogFn& log) { log_config(log, config); });
     pl::reset_logging();
     ASSERT_EQ(recorder->messages.size(), 1U);
-    const std::string text = without_styles(recorder->messages[0]);
+    const std::string text = core::texttools::strip_ansi(recorder->messages[0]);
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
     EXPECT_EQ(text,
               "Final logging configuration:\n"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/FileTools/with_suffix.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Core/Logging/timed_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
@@ -24,11 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pl = platform::logging;
 
-fs::path with(const fs::path& file, const char* suffix) {
-    fs::path p = file;
-    p += suffix;
-    return p;
-}
+using filetools::with_suffix;
 
 class LogFileRefusalTest : public ::testing::Test {
 protected:
@@ -64,7 +61,7 @@ TEST_F(LogFileRefusalTest, AFifoInPlaceOfAnyLogFileIsRefusedWithoutWaiting) {
     const Case cases[] = {
         {"the bzip2 handler's plain file", file,
          [&](bool delay) { return std::make_shared<RotatingBz2FileHandler>(file, "a", 100, 2, std::nullopt, delay); }},
-        {"its compressed file", with(file, ".bz2"),
+        {"its compressed file", with_suffix(file, ".bz2"),
          [&](bool delay) { return std::make_shared<RotatingBz2FileHandler>(file, "a", 100, 2, std::nullopt, delay); }},
         {"the timed handler's file", file,
          [&](bool delay) {

@@ -2,26 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "Core/App/confidential.hpp"
+#include "Core/TextTools/strip.hpp"
+#include "Platform/Logging/recording_handler.hpp"
 
 namespace core::logging {
 namespace {
 
 namespace pl = platform::logging;
 
-class Recorder : public pl::Handler {
-public:
-    std::vector<std::string> messages;
-
-protected:
-    void emit(pl::LogRecord& record) override { messages.push_back(record.getMessage()); }
-};
-
 TEST(LogFuncCall, LogsTheCallWithMaskedArgumentsAndPassesResultsAndErrors) {
     pl::reset_logging();
-    auto rec = std::make_shared<Recorder>();
+    auto rec = std::make_shared<pl::RecordingHandler>();
     pl::Logger& logger = pl::get_logger("funccall");
     logger.addHandler(rec);
     logger.setLevel(pl::DEBUG);
@@ -37,7 +29,7 @@ TEST(LogFuncCall, LogsTheCallWithMaskedArgumentsAndPassesResultsAndErrors) {
     EXPECT_EQ(wrapped(args), 7);
     ASSERT_EQ(rec->messages.size(), 1U);
     // The text without its colours: the password's place holds the mask, and only there.
-    EXPECT_EQ(std::regex_replace(rec->messages[0], std::regex("\x1b\\[[0-9;]*m"), ""),
+    EXPECT_EQ(core::texttools::strip_ansi(rec->messages[0]),
               "calling extract(**{'dest_dir': 'D', 'password': '********'})");
     EXPECT_EQ(rec->messages[0].find("secret"), std::string::npos) << rec->messages[0];
     EXPECT_THROW(wrapped(platform::Mapping{{platform::Value("fail"), platform::Value(true)}}), std::runtime_error);

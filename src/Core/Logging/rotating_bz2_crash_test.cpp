@@ -10,6 +10,7 @@
 
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
+#include "Core/Logging/run_bzcat.hpp"
 #include "Platform/Logging/logger.hpp"
 #include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
@@ -37,17 +38,6 @@ TEST(CrashChild, LogsUntilKilled) {
         l.warning("record %08d of the run that gets killed", i);
         if (i == 500) std::ofstream(fs::path(dir) / "started") << "yes";
     }
-}
-
-std::pair<int, std::string> bzcat(const fs::path& p) {
-    fs::path out = p;
-    out += ".bzcat-out";
-    const int status = std::system(("bzcat \"" + p.string() + "\" > \"" + out.string() + "\" 2>&1").c_str());
-    std::ifstream in(out, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    fs::remove(out);
-    return {status, text};
 }
 
 TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
@@ -95,7 +85,7 @@ TEST(CrashTest, KilledWriterLeavesEveryKeptFileReadable) {
     long expected = 0;
     std::string last_text;
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        const auto [status, text] = bzcat(*it);
+        const auto [status, text] = test_support::run_bzcat(*it);
         ASSERT_EQ(status, 0) << *it << ": " << text;
         std::size_t start = 0;
         while (start < text.size()) {

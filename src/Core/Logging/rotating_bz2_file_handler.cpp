@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Core/FileTools/with_suffix.hpp"
 #include "Core/Logging/bz2_codec.hpp"
 #include "Core/Logging/bz2_file_splice.hpp"
 #include "Core/Logging/bz2_log_stream.hpp"
@@ -15,12 +16,7 @@ namespace core::logging {
 namespace fs = std::filesystem;
 namespace pl = platform::logging;
 
-namespace {
-fs::path with_suffix(fs::path p, const char* suffix) {
-    p += suffix;
-    return p;
-}
-}  // namespace
+using filetools::with_suffix;
 
 RotatingBz2FileHandler::RotatingBz2FileHandler(const fs::path& filename, std::string mode, std::int64_t maxBytes,
                                                int backupCount, std::optional<std::string> encoding, bool delay)

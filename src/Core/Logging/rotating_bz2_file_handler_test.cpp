@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "Core/Logging/bz2_log_stream.hpp"
+#include "Core/Logging/run_bzcat.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/read_file.hpp"
 #include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,18 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace pl = platform::logging;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test_support::read_file;
 
 /// The text bzcat prints for a file; fails the test when bzcat reports an error.
 std::string bzcat(const fs::path& p) {
-    fs::path out = p;
-    out += ".bzcat-out";
-    const int status = std::system(("bzcat \"" + p.string() + "\" > \"" + out.string() + "\" 2>&1").c_str());
-    const std::string text = read_file(out);
-    fs::remove(out);
+    const auto [status, text] = test_support::run_bzcat(p);
     EXPECT_EQ(status, 0) << "bzcat " << p << ": " << text;
     return text;
 }

@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "Core/FileTools/with_suffix.hpp"
 #include "Core/Logging/bz2_codec.hpp"
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Core/Logging/undeletable_file.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/read_file.hpp"
 #include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
 
@@ -24,16 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace pl = platform::logging;
 
-fs::path with(const fs::path& file, const char* suffix) {
-    fs::path p = file;
-    p += suffix;
-    return p;
-}
+using filetools::with_suffix;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test_support::read_file;
 
 /// Records first to end-1 as the handler writes them: "0007 xxx...", 100 bytes each with the line break.
 std::string records(int first, int end) {
@@ -114,10 +109,10 @@ TEST_F(RolloverTest, MergeHoldsUpNoOtherThreadAndEndsWhereItsFileMovedMeanwhile)
     h->close();
     for (const auto& [kept, text] : {std::pair{".bz2.2.bz2", records(0, 9)}, std::pair{".bz2.1.bz2", records(9, 18)},
                                      std::pair{".bz2", records(18, 20)}}) {
-        EXPECT_EQ(bz2_decompress_file(with(file, kept)), text) << kept;
-        EXPECT_EQ(fs::file_size(with(file, kept)), bz2_compress(text).size()) << kept << " is not one stream";
+        EXPECT_EQ(bz2_decompress_file(with_suffix(file, kept)), text) << kept;
+        EXPECT_EQ(fs::file_size(with_suffix(file, kept)), bz2_compress(text).size()) << kept << " is not one stream";
     }
-    EXPECT_FALSE(fs::exists(with(file, ".bz2.merging")));
+    EXPECT_FALSE(fs::exists(with_suffix(file, ".bz2.merging")));
 }
 
 struct KeptCase {
@@ -146,10 +141,10 @@ TEST_F(RolloverTest, KeptFilesAreAboutAsSmallAsOneStreamOfTheirText) {
         }
         std::string kept_text;
         for (const char* kept : c.kept) {
-            const std::string text = bz2_decompress_file(with(f, kept));
+            const std::string text = bz2_decompress_file(with_suffix(f, kept));
             kept_text += text;
             const auto one_stream = static_cast<double>(bz2_compress(text).size());
-            EXPECT_LE(static_cast<double>(fs::file_size(with(f, kept))), 1.1 * one_stream) << kept;
+            EXPECT_LE(static_cast<double>(fs::file_size(with_suffix(f, kept))), 1.1 * one_stream) << kept;
         }
         const std::string all = records(0, 2000);
         EXPECT_TRUE(all.ends_with(kept_text));
@@ -175,11 +170,11 @@ TEST_F(RolloverTest, UndeletablePlainFileIsReportedOnceAndKeepsEveryRecord) {
     EXPECT_EQ(err.find(reason, err.find(reason) + 1), std::string::npos) << err;
     // The plain file goes on with every record; the compressed files still rotate every nine.
     EXPECT_EQ(read_file(file), records(0, 35));
-    EXPECT_EQ(bz2_decompress_file(with(file, ".bz2.3.bz2")), records(0, 9));
-    EXPECT_EQ(bz2_decompress_file(with(file, ".bz2.2.bz2")), records(9, 18));
-    EXPECT_EQ(bz2_decompress_file(with(file, ".bz2.1.bz2")), records(18, 27));
-    EXPECT_EQ(bz2_decompress_file(with(file, ".bz2")), records(27, 35));
-    EXPECT_FALSE(fs::exists(with(file, ".bz2.4.bz2")));
+    EXPECT_EQ(bz2_decompress_file(with_suffix(file, ".bz2.3.bz2")), records(0, 9));
+    EXPECT_EQ(bz2_decompress_file(with_suffix(file, ".bz2.2.bz2")), records(9, 18));
+    EXPECT_EQ(bz2_decompress_file(with_suffix(file, ".bz2.1.bz2")), records(18, 27));
+    EXPECT_EQ(bz2_decompress_file(with_suffix(file, ".bz2")), records(27, 35));
+    EXPECT_FALSE(fs::exists(with_suffix(file, ".bz2.4.bz2")));
 }
 
 }  // namespace

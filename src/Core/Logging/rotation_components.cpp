@@ -16,15 +16,11 @@ namespace core::logging {
 namespace fs = std::filesystem;
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // The rotated file, which only a regular file may be: anything else in its place is refused
 // rather than waited for.
 std::string read_all(const fs::path& p) {
     std::error_code error;
-    const std::unique_ptr<std::FILE, FileCloser> in(platform::os::open_regular_file(p, "rb", error));
+    const platform::os::UniqueFile in(platform::os::open_regular_file(p, "rb", error));
     const auto fail = [&p](std::error_code reason) {
         throw std::system_error(reason, "cannot read " + platform::quote_text(platform::os::path_to_utf8(p)));
     };

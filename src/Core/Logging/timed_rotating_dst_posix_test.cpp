@@ -14,6 +14,7 @@
 
 #include "Core/Logging/timed_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/read_file.hpp"
 #include "support/required_tool.hpp"
 #include "support/temp_dir.hpp"
 
@@ -56,10 +57,7 @@ std::int64_t local_noon(int year, int month, int day) {
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test_support::read_file;
 
 struct DstCase {
     const char* why;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace core::logging::test_support {
+namespace test_support {
 
 class UndeletableFile {
 public:
@@ -26,4 +26,4 @@ private:
     std::intptr_t handle_ = -1;  // the descriptor or handle that keeps the state
 };
 
-}  // namespace core::logging::test_support
+}  // namespace test_support

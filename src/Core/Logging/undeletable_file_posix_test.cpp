@@ -8,7 +8,7 @@
 
 #include "Core/Logging/undeletable_file.hpp"
 
-namespace core::logging::test_support {
+namespace test_support {
 
 UndeletableFile::UndeletableFile(const std::filesystem::path& path) : path_(path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -33,4 +33,4 @@ UndeletableFile::~UndeletableFile() {
     ::close(fd);
 }
 
-}  // namespace core::logging::test_support
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 #include "Core/Logging/undeletable_file.hpp"
 
-namespace core::logging::test_support {
+namespace test_support {
 
 UndeletableFile::UndeletableFile(const std::filesystem::path& path) : path_(path) {
     // Others may read and write, as a log viewer lets them, but not delete or rename.
@@ -24,4 +24,4 @@ UndeletableFile::~UndeletableFile() {
     if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-}  // namespace core::logging::test_support
+}  // namespace test_support

@@ -61,7 +61,7 @@ la_ssize_t write_to_sink(archive* a, void* client, const void* buffer, size_t le
     }
 }
 
-struct ArchiveFree {
+struct ArchiveWriteFree {
     void operator()(archive* a) const { archive_write_free(a); }
 };
 struct EntryFree {
@@ -134,7 +134,7 @@ PackedExecutable write_packed_executable(const fs::path& program, const fs::path
     file.write(bytes);
     PayloadSink sink{file, {}, 0};
     {
-        const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
+        const std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
         if (!a) throw std::runtime_error("Cannot allocate an archive writer");
         // Full pax headers: restricted ones drop the nanoseconds of modification times.
         check(a.get(), archive_write_set_format_pax(a.get()), "Cannot set the payload's format");

@@ -92,7 +92,7 @@ la_ssize_t read_payload(archive* a, void* client, const void** buffer) {
     }
 }
 
-struct ArchiveFree {
+struct ArchiveReadFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
@@ -182,7 +182,7 @@ PackedPayload::PackedPayload(fs::path file) : path_(std::move(file)), file_(path
 void PackedPayload::unpack_into(const fs::path& dest) {
     core::app::use_utf8_character_type();  // member names are UTF-8
     PayloadStream stream(file_, footer_);
-    const std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
+    const std::unique_ptr<archive, ArchiveReadFree> a(archive_read_new());
     if (!a) throw std::bad_alloc();
     archive_read_support_format_tar(a.get());
     if (archive_read_open(a.get(), &stream, nullptr, read_payload, nullptr) != ARCHIVE_OK) read_failed(a.get(), path_);

@@ -13,6 +13,7 @@
 #include "Core/Pack/pack_test_support.hpp"
 #include "Core/Pack/packed_executable_writer.hpp"
 #include "Core/interrupt.hpp"
+#include "Platform/Text/byte_view.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::pack {
@@ -83,7 +84,7 @@ TEST_F(PackedPayloadTest, RoundTripKeepsNamesDataTimesAndTheExecutableBit) {
     const std::string bytes = read_text(exe);
     const std::string program = program_bytes();
     ASSERT_GT(bytes.size(), program.size() + FOOTER_SIZE);
-    EXPECT_TRUE(marked_packed(std::as_bytes(std::span(bytes.data(), bytes.size())), program.size() - 22))
+    EXPECT_TRUE(marked_packed(platform::byte_view(bytes), program.size() - 22))
         << "the copy is marked, the rest of the program unchanged";
     EXPECT_EQ(bytes.substr(program.size() - 21, 21), program.substr(program.size() - 21));
 

@@ -10,15 +10,15 @@
 namespace core::texttools {
 namespace {
 
-const std::string E = "\x1b";
-const std::string R = "\x1b[0m";
+const std::string ESC = "\x1b";
+const std::string RESET = "\x1b[0m";
 
 TEST(RichFormat, TextValuesAreShownLiterally) {
-    EXPECT_EQ(rich_format("[b]x[/b] {}", {"[red]"}), E + "[1mx" + R + " [red]");
-    EXPECT_EQ(rich_format("[b]{}[/b]", {"C:\\dir\\"}), E + "[1mC:\\dir\\" + R);
+    EXPECT_EQ(rich_format("[b]x[/b] {}", {"[red]"}), ESC + "[1mx" + RESET + " [red]");
+    EXPECT_EQ(rich_format("[b]{}[/b]", {"C:\\dir\\"}), ESC + "[1mC:\\dir\\" + RESET);
     EXPECT_EQ(rich_format("{p}", {}, {}, {{"p", platform::Path("/x/[/b]")}}), "/x/[/b]");
     EXPECT_EQ(rich_format("{}", platform::List{platform::Value(platform::List{"[b]"})}), "['[b]']");
-    EXPECT_EQ(rich_format("[b]{:>4}[/b]", {"[x"}), E + "[1m  [x" + R);
+    EXPECT_EQ(rich_format("[b]{:>4}[/b]", {"[x"}), ESC + "[1m  [x" + RESET);
 }
 
 TEST(RichFormat, ColourOffGivesPlainText) {
@@ -30,16 +30,17 @@ TEST(RichFormat, ColourOffGivesPlainText) {
 
 TEST(RichFormat, FileSourceText) {
     const std::string s = "c:\\cfg\\app-logging.yaml:3:5";
-    EXPECT_EQ(rich_format("from [underline blue][link=editfile://{s}]{s}[/link][/]", {}, {}, {{"s", s}}),
-              "from " + E + "]8;;editfile://" + s + E + "\\" + E + "[4;34m" + s + R + E + "]8;;" + E + "\\");
+    EXPECT_EQ(
+        rich_format("from [underline blue][link=editfile://{s}]{s}[/link][/]", {}, {}, {{"s", s}}),
+        "from " + ESC + "]8;;editfile://" + s + ESC + "\\" + ESC + "[4;34m" + s + RESET + ESC + "]8;;" + ESC + "\\");
     EXPECT_EQ(strip_ansi(rich_format("from [underline blue][link=editfile://{s}]{s}[/link][/]", {}, {}, {{"s", s}})),
               "from " + s);
 }
 
 TEST(RichFormat, ThemeStyleAndEnd) {
-    EXPECT_EQ(rich_format("[error]x[/]", {}, {.theme = {{"error", "underline"}}}), E + "[4mx" + R);
+    EXPECT_EQ(rich_format("[error]x[/]", {}, {.theme = {{"error", "underline"}}}), ESC + "[4mx" + RESET);
     EXPECT_EQ(rich_format("a [hot]b[/hot]", {}, {.theme = {{"hot", "italic"}}, .style = "error"}),
-              E + "[1;31ma " + R + E + "[1;3;31mb" + R);
+              ESC + "[1;31ma " + RESET + ESC + "[1;3;31mb" + RESET);
     EXPECT_EQ(rich_format("x", {}, {.end = "\n"}), "x\n");
     EXPECT_EQ(rich_format("[OPTIONS] [+]"), "[OPTIONS] [+]");
 }
@@ -61,8 +62,8 @@ TEST(RichFormat, NonTextFormatIsPrettyPrinted) {
 TEST(FormatFunctionCall, HighlightedMappingOfArguments) {
     const std::string text = format_function_call("run", {{"path", "C:\\x"}, {"n", 2}});
     EXPECT_EQ(strip_ansi(text), "run(**{'path': 'C:\\\\x', 'n': 2})");
-    EXPECT_NE(text.find(E + "[1;36m2" + R), std::string::npos);
-    EXPECT_TRUE(text.ends_with(R + ")"));
+    EXPECT_NE(text.find(ESC + "[1;36m2" + RESET), std::string::npos);
+    EXPECT_TRUE(text.ends_with(RESET + ")"));
     platform::Mapping wide;
     for (int i = 0; i < 10; ++i) wide.set("argument_" + std::to_string(i), "value number " + std::to_string(i));
     const std::string spread = strip_ansi(format_function_call("f", wide));

@@ -8,6 +8,7 @@
 
 #include "Platform/Logging/file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::logging {
@@ -31,10 +32,7 @@ private:
     std::string tag_;
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::read_file;
 
 class DictConfigTest : public ::testing::Test {
 protected:

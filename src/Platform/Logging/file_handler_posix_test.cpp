@@ -19,6 +19,7 @@
 #include "Platform/Logging/file_handler.hpp"
 #include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::logging {
@@ -26,10 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::read_file;
 
 class FileHandlerPosixTest : public ::testing::Test {
 protected:

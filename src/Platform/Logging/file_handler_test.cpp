@@ -14,6 +14,7 @@
 
 #include "Platform/Logging/interval_rotating_file_handler.hpp"
 #include "Platform/Logging/logger.hpp"
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace platform::logging {
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::read_file;
 
 class FileHandlerTest : public ::testing::Test {
 protected:

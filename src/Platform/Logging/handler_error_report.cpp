@@ -21,7 +21,7 @@ std::atomic<bool>& full_reports() {
     return on;
 }
 
-ReportHooks& hooks() {
+ReportHooks& report_hooks() {
     // Never destroyed: handlers may fail while other objects are destroyed at exit.
     static auto* h = std::make_unique<ReportHooks>().release();
     return *h;
@@ -72,7 +72,7 @@ std::string handler_error_report(std::string_view handler_name, const LogRecord*
     if (record != nullptr) {
         std::function<Value(const Value&)> masker;
         {
-            auto& h = hooks();
+            auto& h = report_hooks();
             const std::lock_guard guard(h.mutex);
             masker = h.masker;
         }
@@ -125,7 +125,7 @@ std::string lost_records_line(std::string_view handler_name, std::string_view ta
 }
 
 void set_report_argument_masker(std::function<Value(const Value&)> masker) {
-    auto& h = hooks();
+    auto& h = report_hooks();
     const std::lock_guard guard(h.mutex);
     h.masker = std::move(masker);
 }
@@ -133,7 +133,7 @@ void set_report_argument_masker(std::function<Value(const Value&)> masker) {
 std::chrono::steady_clock::time_point report_clock_now() {
     ReportClock clock;
     {
-        auto& h = hooks();
+        auto& h = report_hooks();
         const std::lock_guard guard(h.mutex);
         clock = h.clock;
     }
@@ -141,7 +141,7 @@ std::chrono::steady_clock::time_point report_clock_now() {
 }
 
 void set_report_clock(ReportClock clock) {
-    auto& h = hooks();
+    auto& h = report_hooks();
     const std::lock_guard guard(h.mutex);
     h.clock = std::move(clock);
 }

@@ -51,7 +51,7 @@ struct Hooks {
     std::function<std::string(const std::exception_ptr&)> error;
 };
 
-Hooks& hooks() {
+Hooks& record_hooks() {
     static auto* h = std::make_unique<Hooks>().release();
     return *h;
 }
@@ -59,7 +59,7 @@ Hooks& hooks() {
 std::string stack_text() {
     std::function<std::string()> provider;
     {
-        auto& h = hooks();
+        auto& h = record_hooks();
         const std::lock_guard guard(h.mutex);
         provider = h.stack;
     }
@@ -160,13 +160,13 @@ std::string current_thread_name() {
 void set_current_thread_name(std::string name) { thread_name_slot() = std::move(name); }
 
 void set_stack_provider(std::function<std::string()> provider) {
-    auto& h = hooks();
+    auto& h = record_hooks();
     const std::lock_guard guard(h.mutex);
     h.stack = std::move(provider);
 }
 
 void set_exception_describer(std::function<std::string(const std::exception_ptr&)> describer) {
-    auto& h = hooks();
+    auto& h = record_hooks();
     const std::lock_guard guard(h.mutex);
     h.error = std::move(describer);
 }
@@ -174,7 +174,7 @@ void set_exception_describer(std::function<std::string(const std::exception_ptr&
 std::string describe_exception(const std::exception_ptr& error) {
     std::function<std::string(const std::exception_ptr&)> describer;
     {
-        auto& h = hooks();
+        auto& h = record_hooks();
         const std::lock_guard guard(h.mutex);
         describer = h.error;
     }

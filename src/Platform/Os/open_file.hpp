@@ -2,9 +2,16 @@
 // Opening a file by path as a C stream; a path's native text is wide on Windows.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace platform::os {
+
+/// Closes a C stream, so that a std::unique_ptr owns one: `UniqueFile`.
+struct CloseFile {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, CloseFile>;
 
 /// std::fopen of `path` with a stdio `mode` ("rb", "wb", "ab", "r+b"); nullptr with errno set
 /// on failure. On Windows the wide name is used, so that any path opens whatever the code page.

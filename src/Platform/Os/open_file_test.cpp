@@ -11,10 +11,7 @@
 namespace platform::os {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = platform::os::UniqueFile;
 
 TEST(OpenFile, OpensAnyNameAndSetsErrnoOnFailure) {
     const test_support::TempDir dir;

@@ -1,5 +1,6 @@
 // The Windows console: modes are read and set on the console devices (CONOUT$, CONIN$) opened
 // through the C run-time, so that a redirected standard stream does not hide the console.
+#include "Platform/Os/open_file.hpp"
 #include "Platform/Os/terminal.hpp"
 
 #ifndef NOMINMAX
@@ -18,10 +19,7 @@ namespace platform::os {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = platform::os::UniqueFile;
 
 File open_device(std::string_view device, std::string_view open_mode) {
     File f(std::fopen(std::string(device).c_str(), std::string(open_mode).c_str()));

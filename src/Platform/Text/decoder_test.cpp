@@ -18,7 +18,7 @@ struct Expected {
     std::size_t column;
 };
 
-struct Case {
+struct DecodeCase {
     Encoding encoding;
     std::string bytes;
     std::size_t start;
@@ -29,7 +29,7 @@ struct Case {
 
 TEST(Decoder, StrictDecodingTable) {
     using E = Encoding;
-    const std::vector<Case> cases = {
+    const std::vector<DecodeCase> cases = {
         {E::Ascii, "abc\n", 0, "abc\n", {}, "ASCII"},
         {E::Ascii, "ab\x80", 0, {}, {2, "\x80", 1, 3}, "ASCII stops at 80"},
         {E::Utf8, "a\nb\xC3\xA9", 0, "a\nb\xC3\xA9", {}, "UTF-8 as it is"},
@@ -70,7 +70,7 @@ TEST(Decoder, StrictDecodingTable) {
         {E::Cp1252, "\x8D", 0, {}, {0, "\x8D", 1, 1}, "8D is undefined in cp1252"},
         {E::Utf16Le, "\xFF\xFE\x41\0\x00\xDC"s, 2, {}, {4, "\x00\xDC"s, 1, 2}, "offsets count the skipped mark"},
     };
-    for (const Case& c : cases) {
+    for (const DecodeCase& c : cases) {
         if (c.text) {
             EXPECT_EQ(decode(c.encoding, c.bytes, c.start), *c.text) << c.why;
             continue;

@@ -11,14 +11,14 @@
 namespace platform::yaml {
 namespace {
 
-struct Case {
+struct PlainScalarCase {
     const char* plain;
     Value expected;
 };
 
 TEST(CoreSchema, PlainScalarsResolveByTheYaml12CoreSchema) {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<Case> cases = {
+    const std::vector<PlainScalarCase> cases = {
         {"", Value()},
         {"~", Value()},
         {"null", Value()},
@@ -67,7 +67,7 @@ TEST(CoreSchema, PlainScalarsResolveByTheYaml12CoreSchema) {
         {"12:30", Value("12:30")},  // a YAML 1.1 sexagesimal only
         {"2024-01-01", Value("2024-01-01")},
     };
-    for (const Case& c : cases) EXPECT_EQ(resolve_plain(c.plain), c.expected) << "'" << c.plain << "'";
+    for (const PlainScalarCase& c : cases) EXPECT_EQ(resolve_plain(c.plain), c.expected) << "'" << c.plain << "'";
     EXPECT_TRUE(std::isnan(resolve_plain(".NaN").as_float()));
 }
 

@@ -91,7 +91,26 @@ std::string_view core_type_name(CoreType type) {
     return "?";
 }
 
-// The parser over `text`, which must outlive it.
+class Event {
+public:
+    Event() = default;
+    ~Event() { yaml_event_delete(&event_); }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    yaml_event_t* get() { return &event_; }
+    const yaml_event_t& operator*() const { return event_; }
+    const yaml_event_t* operator->() const { return &event_; }
+
+private:
+    yaml_event_t event_{};
+};
+
+}  // namespace
+
+namespace detail {
+
+// The parser over `text`, which must outlive it. Not file-local: the loader, which the
+// document names as its friend, holds one.
 class Parser {
 public:
     explicit Parser(std::string_view text) {
@@ -109,21 +128,7 @@ private:
     yaml_parser_t parser_{};
 };
 
-class Event {
-public:
-    Event() = default;
-    ~Event() { yaml_event_delete(&event_); }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    yaml_event_t* get() { return &event_; }
-    const yaml_event_t& operator*() const { return event_; }
-    const yaml_event_t* operator->() const { return &event_; }
-
-private:
-    yaml_event_t event_{};
-};
-
-}  // namespace
+}  // namespace detail
 
 const std::vector<ItemMarks>* Document::item_marks(const Value& container) const {
     const void* identity = nullptr;
@@ -452,7 +457,7 @@ private:
     std::string_view text_;
     LoadOptions options_;
     std::size_t alias_budget_;
-    Parser parser_;
+    detail::Parser parser_;
     Document document_;
     std::vector<Frame> stack_;
     std::unordered_map<std::string, Anchor> anchors_;

@@ -15,10 +15,10 @@
 namespace vq {
 namespace {
 
-const std::string B = "\x1b[1m";
-const std::string BLUE = "\x1b[34;1m";
-const std::string GREEN = "\x1b[32;1m";
-const std::string R = "\x1b[0m";
+using testing::B;
+using testing::BLUE;
+using testing::GREEN;
+using testing::R;
 
 class CommandEchoTest : public ::testing::Test {
 protected:

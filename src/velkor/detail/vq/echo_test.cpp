@@ -14,8 +14,8 @@ namespace {
 
 using testing::CapturedEcho;
 
-const std::string B = "\x1b[1m";  // bold
-const std::string R = "\x1b[0m";  // reset
+using testing::B;
+using testing::R;
 
 class EchoTest : public ::testing::Test {
 protected:

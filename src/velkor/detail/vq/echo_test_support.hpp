@@ -13,6 +13,14 @@
 
 namespace vq::testing {
 
+// The styles echo writes, as its output shows them.
+inline const std::string B = "\x1b[1m";  // bold
+inline const std::string R = "\x1b[0m";  // reset
+inline const std::string BLUE = "\x1b[34;1m";
+inline const std::string GREEN = "\x1b[32;1m";
+inline const std::string GRAY = "\x1b[30;1m";
+inline const std::string YELLOW = "\x1b[33;1m";
+
 class CapturedEcho {
 public:
     CapturedEcho()

@@ -52,10 +52,10 @@ TEST(EnvChanges, HiddenNamesNeverShowAndSecretsShowTheirMasks) {
     testing::ConsoleReset reset;
     testing::CapturedEcho out;
     echo_env_changes(new_env, old_env, {"HIDDEN"}, out.options());
-    const std::string G = "\x1b[32;1m";
-    const std::string R = "\x1b[0m";
-    EXPECT_EQ(out.text, G + "set" + R + " " + G + "GONE=" + R + "\n" + G + "set" + R + " " + G +
-                            "PATH=%PATH%;C:\\tools" + R + "\n" + G + "set" + R + " " + G + "TOKEN=********" + R + "\n");
+    const std::string& g = testing::GREEN;
+    const std::string& r = testing::R;
+    EXPECT_EQ(out.text, g + "set" + r + " " + g + "GONE=" + r + "\n" + g + "set" + r + " " + g +
+                            "PATH=%PATH%;C:\\tools" + r + "\n" + g + "set" + r + " " + g + "TOKEN=********" + r + "\n");
 
     std::vector<std::string> logged;
     const LogFunction log = [&](const std::string& format, const std::vector<platform::Value>& args) {

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "velkor/detail/vq/echo_test_support.hpp"
+
 namespace vq {
 namespace {
 
-const std::string GRAY = "\x1b[30;1m";
-const std::string YELLOW = "\x1b[33;1m";
-const std::string R = "\x1b[0m";
+using testing::GRAY;
+using testing::R;
+using testing::YELLOW;
 
 std::string read_all(std::FILE* stream) {
     std::rewind(stream);
