@@ -1,20 +1,24 @@
 # Thin wrapper over CMake. `make demo` and `make test` are the two commands of the README.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= $(ASAN_BUILD)
 JOBS       ?= $(shell nproc)
 KELO_WERROR ?= OFF
 DEMO_DIR   ?= demo-ostrel
 CMAKE_FLAGS = -DKELO_WERROR=$(KELO_WERROR)
 
-.PHONY: all deps build test asan demo bench clean windows-deps windows-test format format-check tidy fuzz check-deps
+.PHONY: all deps build-deps build test asan demo bench clean windows-deps windows-test format format-check tidy fuzz check-deps
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+build-deps:
+	@scripts/install-deps build
+
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKELO_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -24,20 +28,33 @@ test: build
 check-deps: build
 	scripts/check-deps $(BUILD)
 
+# Extracts the demo payload twice: the second run finds everything in place. Builds only what
+# the demo runs, with only the packages that needs.
+demo: build-deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kelo_demo
+	mkdir -p $(DEMO_DIR)
+	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
+	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
+
+# The sanitizer tree: clang-16 with AddressSanitizer and UndefinedBehaviorSanitizer, assertions
+# on, every file compiled on its own (not in unity batches, so that each still includes what it
+# uses). The same tree builds the libFuzzer targets of fuzz/: every library is instrumented for
+# their coverage feedback, which costs the tests little.
+SANITIZER_FLAGS = -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+  -DKELO_SANITIZE=ON -DKELO_FUZZ=ON -DKELO_TESTS=ON -DCMAKE_UNITY_BUILD=OFF
+
+# The tests in random order: a test that shares a path or a state with another one fails here.
 asan: deps
-	# Warnings are enforced by the normal build: GCC 12 warns inside <regex> only when sanitizing.
-	cmake -S . -B $(ASAN_BUILD) -DKELO_WERROR=OFF -DKELO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) $(SANITIZER_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --schedule-random
 
-# The libFuzzer targets of fuzz/, built with clang, AddressSanitizer and UndefinedBehaviorSanitizer;
-# fuzz/run.sh SECONDS runs each of them on its seed corpus.
-FUZZ_BUILD ?= build-fuzz
-
+# The libFuzzer targets; fuzz/run.sh SECONDS runs each of them on its seed corpus.
 fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
-	  -DKELO_FUZZ=ON -DKELO_SANITIZE=ON -DKELO_TESTS=OFF -DKELO_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) $(SANITIZER_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 # Windows: a mingw-w64 cross build whose tests, unit and end-to-end, run under wine.
@@ -59,12 +76,6 @@ windows-test: windows-deps
 	export $(WINDOWS_ENV); \
 	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) && ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
 	  status=$$?; wineserver -k; exit $$status
-
-# Extracts the demo payload twice: the second run finds everything in place.
-demo: build
-	mkdir -p $(DEMO_DIR)
-	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
-	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
 
 bench: build
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b" "$(BUILD)"; done; true

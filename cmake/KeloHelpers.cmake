@@ -31,6 +31,37 @@ else()
   set(KELO_OTHER_PLATFORM_SUFFIX win32)
 endif()
 
+# Sources that include the Windows headers are compiled outside the unity batches: the headers'
+# macros (ERROR, min, max, STD_INPUT_HANDLE, near...) would reach the files after them in a
+# batch. These are the *_win32 sources, and on Windows those that include a library header that
+# brings <windows.h> there (libarchive's, libbz2's) or a test header that includes one.
+# kelo_compile_alone_where_needed(<sources...> [TARGET_DIRECTORY <target>])
+set(KELO_WINDOWS_HEADERS_REGEX
+  "^#include [<\"](windows\\.h|archive\\.h|archive_entry\\.h|bzlib\\.h|.*archive_test_support\\.hpp|.*pack_test_support\\.hpp)[>\"]")
+function(kelo_compile_alone_where_needed)
+  cmake_parse_arguments(ARG "" "TARGET_DIRECTORY" "" ${ARGN})
+  set(alone "")
+  foreach(src IN LISTS ARG_UNPARSED_ARGUMENTS)
+    if(src MATCHES "_win32(_test)?\\.cpp$")
+      list(APPEND alone ${src})
+    elseif(WIN32)
+      file(STRINGS ${src} windows_includes REGEX "${KELO_WINDOWS_HEADERS_REGEX}")
+      if(windows_includes)
+        list(APPEND alone ${src})
+      endif()
+    endif()
+  endforeach()
+  if(NOT alone)
+    return()
+  endif()
+  if(ARG_TARGET_DIRECTORY)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${ARG_TARGET_DIRECTORY}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  else()
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # Splits the *.cpp files of the current folder into library sources and test sources: tests
 # and the other platform's sources are set apart (*_posix_test.cpp and *_win32_test.cpp run
 # only on their platform).
@@ -49,13 +80,7 @@ function(kelo_split_sources lib_var test_var)
       list(APPEND lib_sources ${src})
     endif()
   endforeach()
-  # Sources that include the Windows headers are compiled alone: their macros (min, max, ERROR,
-  # near, interface...) would reach the files after them in a unity batch.
-  set(alone ${lib_sources} ${test_sources})
-  list(FILTER alone INCLUDE REGEX "_win32(_test)?\\.cpp$")
-  if(alone)
-    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  kelo_compile_alone_where_needed(${lib_sources} ${test_sources})
   set(${lib_var} ${lib_sources} PARENT_SCOPE)
   set(${test_var} ${test_sources} PARENT_SCOPE)
 endfunction()
@@ -67,6 +92,42 @@ function(kelo_test_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
+# kelo_register_tests(<target> [SHARDS <n>] [WORKING_DIRECTORY <dir>])
+#
+# Registers the tests of the gtest binary <target> with CTest. Natively each test is a CTest
+# test of its own, found when CTest runs (a process a test: isolation, and the processors shared
+# out test by test). Under an emulator (wine), where every process start costs a wine start and
+# discovery starts each binary once more, each binary runs whole, in SHARDS parts (gtest's
+# sharding) for the big ones, so that the parts still share the processors; a folder may set
+# KELO_TEST_SHARDS for the binaries it makes.
+function(kelo_register_tests target)
+  cmake_parse_arguments(ARG "" "SHARDS;WORKING_DIRECTORY" "" ${ARGN})
+  if(NOT ARG_SHARDS AND KELO_TEST_SHARDS)
+    set(ARG_SHARDS ${KELO_TEST_SHARDS})
+  endif()
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${target})
+    if(ARG_SHARDS GREATER 1)
+      set(name ${target}-${shard})
+    endif()
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
 # A test binary <name> of the given sources, linked with <libs>, run by CTest.
 function(kelo_test_binary name sources)
   add_executable(${name} ${sources})
@@ -74,8 +135,7 @@ function(kelo_test_binary name sources)
   target_link_libraries(${name} PRIVATE ${ARGN} kelo_test_support GTest::gmock GTest::gtest_main kelo_warnings)
   target_compile_definitions(${name} PRIVATE
     KELO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KELO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+  kelo_register_tests(${name})
 endfunction()
 
 # kelo_area(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [DEFINES <definitions...>])
@@ -112,11 +172,7 @@ function(kelo_core_area name)
   kelo_split_sources(lib_sources test_sources)
   target_sources(core PRIVATE ${lib_sources})
   # The library is made in src/Core: the files compiled alone are told so in its scope as well.
-  set(alone ${lib_sources})
-  list(FILTER alone INCLUDE REGEX "_win32\\.cpp$")
-  if(alone)
-    set_source_files_properties(${alone} TARGET_DIRECTORY core PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  kelo_compile_alone_where_needed(${lib_sources} TARGET_DIRECTORY core)
   if(KELO_TESTS AND test_sources)
     kelo_test_binary(core_${name}_tests "${test_sources}" core ${ARG_TEST_DEPS})
   endif()

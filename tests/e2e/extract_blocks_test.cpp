@@ -43,9 +43,9 @@ protected:
     }
 
     void pack(const fs::path& out, const std::string& block_mib, const fs::path& tree = e2e::demo_tree()) {
-        const auto run = e2e::run(
-            e2e::with_exe_suffix(e2e::kelopack_exe()),
-            {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(tree), e2e::utf8(out), "--block-size", block_mib});
+        const auto run = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
+                                  {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(tree), e2e::utf8(out),
+                                   "--block-size", block_mib, "--preset", "1"});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
     }
 

@@ -1,5 +1,6 @@
 // kelomanager extract, run as a user would, on the demo payload the build packs and on
-// payloads the tests pack themselves.
+// payloads the tests pack themselves (at xz preset 1: what they check does not depend on how hard
+// the data is compressed, and the quickest preset packs the demo tree in a tenth of the time).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -183,7 +184,7 @@ TEST_F(Extract, LongNonAsciiDestinationFromTarXzAnd7z) {
         Dist dist(tmp_.path() / (std::string("dist-") + format));
         const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
                                    {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(e2e::demo_tree()),
-                                    e2e::utf8(dist.velkor()), "--format", format});
+                                    e2e::utf8(dist.velkor()), "--format", format, "--preset", "1"});
         ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
         dest_ = deep / format;
         const auto first = extract({}, dist.exe());
@@ -449,7 +450,7 @@ TEST_F(Extract, FullDiskNeverLeavesAWrongFileUnderAFinalName) {
                 dist.emplace(tmp_.path() / (std::string("dist-") + format));
                 const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
                                            {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(e2e::demo_tree()),
-                                            e2e::utf8(dist->velkor()), "--format", format});
+                                            e2e::utf8(dist->velkor()), "--format", format, "--preset", "1"});
                 ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
             }
             // Old versions of the files: the same size, other bytes, so every one is to be replaced.
@@ -560,8 +561,9 @@ TEST_F(Extract, CtrlCDuringDecompressionEndsTheRunAndTheNextCompletes) {
     write_text(tree / "a.txt", "first file\n");
     write_text(tree / "z.txt", "last file\n");
     Dist dist(tmp_.path() / "dist");
-    const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
-                               {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(tree), e2e::utf8(dist.velkor())});
+    const auto pack = e2e::run(
+        e2e::with_exe_suffix(e2e::kelopack_exe()),
+        {e2e::utf8(e2e::kelopack_exe()), "archive", e2e::utf8(tree), e2e::utf8(dist.velkor()), "--preset", "1"});
     ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
     const fs::path archive = dist.velkor() / "Ostrel.tar.xz";
     const std::string packed = read_text(archive);

@@ -187,8 +187,21 @@ TEST_F(Install, ExistingFileAsDestinationIsAUsageError) {
 }
 
 // A file that was cut short or changed is refused with its name, before the destination is made.
+// The installer damaged is packed here with a small stand-in for the manager beside the demo
+// payload: half the size of the build's, and the same checks.
 TEST_F(Install, DamagedInstallerFailsClearlyAndLeavesNothing) {
-    const std::string good = read_text(e2e::installer_exe());
+    const fs::path source = tmp_ / "small/bin/_velkor";
+    write_text(source / "kelomanager", std::string(64 * 1024, 'k'));
+    fs::create_directories(source / ".kelomanager/_velkor");
+    fs::copy(e2e::demo_payload(), source / ".kelomanager/_velkor", fs::copy_options::recursive);
+    const fs::path small = tmp_ / "small/install-kelomanager";
+    const auto pack = e2e::run(e2e::with_exe_suffix(e2e::kelopack_exe()),
+                               {e2e::utf8(e2e::kelopack_exe()), "installer", e2e::utf8(source), "--stub",
+                                e2e::utf8(e2e::plain_installer_exe()), "--output", e2e::utf8(small)});
+    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    const std::string good = read_text(small);
+    // The program stays whole (else the system would not start it); its payload is cut in half.
+    const std::size_t payload_size = good.size() - static_cast<std::size_t>(fs::file_size(e2e::plain_installer_exe()));
     std::string flipped = good;
     flipped[good.size() - 4096] = static_cast<char>(flipped[good.size() - 4096] ^ 1);
     struct Case {
@@ -196,7 +209,7 @@ TEST_F(Install, DamagedInstallerFailsClearlyAndLeavesNothing) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"cut short", good.substr(0, good.size() - good.size() / 4), "carries no payload"},
+        {"cut short", good.substr(0, good.size() - payload_size / 2), "carries no payload"},
         {"a byte changed", flipped, "does not match its digest"},
     };
     for (const auto& c : cases) {

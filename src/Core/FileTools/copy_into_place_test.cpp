@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/FileTools/file_times.hpp"
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::filetools {
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
@@ -51,7 +49,7 @@ TEST(CopyIntoPlaceTest, CopiesDataAndModificationTimeOverWhatWasThere) {
         fs::create_directories(dir / "dest");
         if (c.target_exists) dir.write("dest/file.bin", "what was there before, longer than the new data");
         copy_into_place(from, dir / "dest/file.bin");
-        EXPECT_EQ(read_text(dir / "dest/file.bin"), c.data);
+        EXPECT_EQ(read_file(dir / "dest/file.bin"), c.data);
         EXPECT_EQ(get_file_mtime_ns(dir / "dest/file.bin"), get_file_mtime_ns(from));
         EXPECT_THAT(names_in(dir / "dest"), ::testing::ElementsAre("file.bin")) << "no temporary file left";
     }
@@ -68,7 +66,7 @@ TEST(CopyIntoPlaceTest, ReadOnlySourceGivesAReadOnlyCopyThatANextCopyReplaces) {
 
     const fs::path second = dir.write("src/g.txt", "second");
     copy_into_place(second, dir / "dest/f.txt");
-    EXPECT_EQ(read_text(dir / "dest/f.txt"), "second");
+    EXPECT_EQ(read_file(dir / "dest/f.txt"), "second");
     EXPECT_THAT(names_in(dir / "dest"), ::testing::ElementsAre("f.txt"));
     // Windows removes no read-only file, so the directory's removal would stop at it.
     fs::permissions(from, fs::perms::owner_write, fs::perm_options::add);
@@ -95,7 +93,7 @@ TEST(CopyIntoPlaceTest, FailureLeavesTheTargetAndNoTemporaryFile) {
         SCOPED_TRACE(c.why);
         const fs::path target = fresh_target();
         EXPECT_ANY_THROW(copy_into_place(c.from, target, c.checkpoint));
-        EXPECT_EQ(read_text(target), "old");
+        EXPECT_EQ(read_file(target), "old");
         EXPECT_THAT(names_in(dir / "dest"), ::testing::ElementsAre("f.txt"));
     }
 }
@@ -121,8 +119,8 @@ TEST(CopyIntoPlaceTest, ALinkAtTheTargetIsReplacedNotFollowed) {
     if (no_links) GTEST_SKIP() << "symbolic links cannot be made here (Windows without the privilege)";
     copy_into_place(from, dir / "dest/f.txt");
     EXPECT_FALSE(fs::is_symlink(dir / "dest/f.txt"));
-    EXPECT_EQ(read_text(dir / "dest/f.txt"), "new");
-    EXPECT_EQ(read_text(victim), "untouched");
+    EXPECT_EQ(read_file(dir / "dest/f.txt"), "new");
+    EXPECT_EQ(read_file(victim), "untouched");
 }
 
 }  // namespace

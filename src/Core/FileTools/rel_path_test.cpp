@@ -11,7 +11,7 @@
 namespace core::filetools {
 namespace {
 
-struct Case {
+struct RelPathCase {
     const char* why;
     std::vector<std::string> pieces;
     std::optional<std::string> base;
@@ -20,7 +20,7 @@ struct Case {
     bool fails = false;
 };
 
-RelPath make(const Case& c) {
+RelPath make(const RelPathCase& c) {
     std::vector<PathPiece> pieces(c.pieces.begin(), c.pieces.end());
     if (!c.base) return RelPath(pieces);
     // The base form takes an initializer list; the table uses at most two pieces with a base.
@@ -29,7 +29,7 @@ RelPath make(const Case& c) {
 }
 
 TEST(RelPathTest, ParsesByWindowsRules) {
-    const std::vector<Case> cases = {
+    const std::vector<RelPathCase> cases = {
         {"backslash separates", {"a\\b"}, {}, "a/b"},
         {"slash separates", {"a/b"}, {}, "a/b"},
         {"'.' and repeated and trailing separators dropped", {"./a//b/"}, {}, "a/b"},
@@ -90,7 +90,7 @@ TEST(RelPathTest, ParsesByWindowsRules) {
          "WindowsPath('.')",
          true},
     };
-    for (const Case& c : cases) {
+    for (const RelPathCase& c : cases) {
         SCOPED_TRACE(c.why);
         if (c.fails) {
             try {

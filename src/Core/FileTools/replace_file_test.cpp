@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/read_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace core::filetools {
@@ -12,10 +13,7 @@ namespace {
 
 using test_support::TempDir;
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 TEST(ReplaceFileTest, ReplacesOrCreatesTheTarget) {
     TempDir dir;
@@ -24,12 +22,12 @@ TEST(ReplaceFileTest, ReplacesOrCreatesTheTarget) {
     std::error_code ec;
     replace_file(new_file, old_file, ec);
     ASSERT_FALSE(ec) << ec.message();
-    EXPECT_EQ(read_text(old_file), "new");
+    EXPECT_EQ(read_file(old_file), "new");
     EXPECT_FALSE(std::filesystem::exists(new_file));
 
     replace_file(dir.write(".g.tmp", "g"), dir.path() / "g.txt", ec);
     ASSERT_FALSE(ec) << ec.message();
-    EXPECT_EQ(read_text(dir.path() / "g.txt"), "g");
+    EXPECT_EQ(read_file(dir.path() / "g.txt"), "g");
 }
 
 TEST(ReplaceFileTest, MissingSourceLeavesTheTarget) {
@@ -38,7 +36,7 @@ TEST(ReplaceFileTest, MissingSourceLeavesTheTarget) {
     std::error_code ec;
     replace_file(dir.path() / "missing", target, ec);
     EXPECT_TRUE(ec);
-    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(read_file(target), "old");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(UnhandledReport, AnErrorMadeInAHandlerNamesTheHandledOneAsContextNotCause) 
     std::exception_ptr error;
     try {
         try {
-            deep_thrower();
+            throw std::runtime_error("boom");
         } catch (...) {
             error = with_handled_context(std::logic_error("made in the handler"));
         }

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <limits>
 #include <optional>
-#include <regex>
 #include <vector>
 
 #include "Platform/Text/utf8.hpp"
@@ -16,6 +16,34 @@ namespace {
 using nlohmann::json;
 
 class DepthExceeded {};
+
+// The place that the JSON library's parse errors start with: "parse error at line L, column C: ".
+struct ErrorPlace {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::size_t length = 0;  // of the text that names it
+};
+
+std::optional<ErrorPlace> json_error_place(std::string_view message) {
+    ErrorPlace place;
+    std::string_view rest = message;
+    const auto take = [&rest](std::string_view expected) {
+        if (rest.substr(0, expected.size()) != expected) return false;
+        rest.remove_prefix(expected.size());
+        return true;
+    };
+    const auto number = [&rest](std::size_t& value) {
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (error != std::errc() || end == rest.data()) return false;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        return true;
+    };
+    if (!take("parse error at line ") || !number(place.line) || !take(", column ") || !number(place.column) ||
+        !take(": "))
+        return std::nullopt;
+    place.length = message.size() - rest.size();
+    return place;
+}
 
 // Builds the value with an explicit stack: the reader itself does not recurse, and neither does this.
 class Builder final : public nlohmann::json_sax<json> {
@@ -157,14 +185,12 @@ Value parse(std::string_view text, const ParseOptions& options) {
     if (const auto bracket = detail.find("] ");
         detail.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos)
         detail.erase(0, bracket + 2);
-    static const std::regex located(R"(^parse error at line (\d+), column (\d+): )");
-    std::smatch m;
     std::size_t line = 0;
     std::size_t column = 0;
-    if (std::regex_search(detail, m, located)) {
-        line = std::stoul(m[1].str());
-        column = std::stoul(m[2].str());
-        detail = detail.substr(static_cast<std::size_t>(m.length(0)));
+    if (const auto place = json_error_place(detail)) {
+        line = place->line;
+        column = place->column;
+        detail.erase(0, place->length);
     } else {
         const auto lc = line_column(text, builder.error_position());
         line = lc.line;

@@ -15,6 +15,19 @@ namespace platform {
 
 bool operator==(const Tuple& a, const Tuple& b) { return a.items == b.items; }
 
+Value::Value(const Value& other) = default;
+Value::Value(Value&& other) noexcept = default;
+Value& Value::operator=(const Value& other) = default;
+Value& Value::operator=(Value&& other) noexcept = default;
+Value::~Value() = default;
+Value::Value(bool b) : v_(b) {}
+Value::Value(IntTag, std::int64_t i) : v_(i) {}
+Value::Value(double d) : v_(d) {}
+Value::Value(const char* s) : v_(std::string(s)) {}
+Value::Value(std::string s) : v_(std::move(s)) {}
+Value::Value(std::string_view s) : v_(std::string(s)) {}
+Value::Value(Decimal d) : v_(std::move(d)) {}
+Value::Value(DateTime t) : v_(t) {}
 Value::Value(List l) : v_(detail::Cow<List>(std::move(l))) {}
 Value::Value(Tuple t) : v_(detail::Cow<Tuple>(std::move(t))) {}
 Value::Value(Mapping m) : v_(detail::Cow<Mapping>(std::move(m))) {}

@@ -57,17 +57,25 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : v_(b) {}
+    // Copying, moving, destroying and the converting constructors are defined in value.cpp: the
+    // variant's special members, instantiated in every file that includes this header, cost each
+    // of them a second of compile time.
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
+    Value(bool b);
     template <class I,
               std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>, int> = 0>
-    Value(I i) : v_(static_cast<std::int64_t>(i)) {}
-    Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::string(s)) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(Decimal d) : v_(std::move(d)) {}
+    Value(I i) : Value(IntTag{}, static_cast<std::int64_t>(i)) {}
+    Value(double d);
+    Value(const char* s);
+    Value(std::string s);
+    Value(std::string_view s);
+    Value(Decimal d);
     Value(const Path& p);
-    Value(DateTime t) : v_(t) {}
+    Value(DateTime t);
     Value(List l);
     Value(Tuple t);
     Value(Mapping m);
@@ -138,6 +146,8 @@ public:
 
 private:
     struct Null {};
+    struct IntTag {};
+    Value(IntTag, std::int64_t i);
     // A path is shared and never changed, like a list's items until one is changed; holding it
     // by pointer lets this header do with a declaration of std::filesystem::path.
     std::variant<Null, bool, std::int64_t, Decimal, double, std::string, std::shared_ptr<const Path>, DateTime,
