@@ -38,12 +38,12 @@ demo: build-deps
 	$(BUILD)/dist/kelomanager/kelomanager extract $(DEMO_DIR)
 
 # The sanitizer tree: clang-16 with AddressSanitizer and UndefinedBehaviorSanitizer, assertions
-# on, every file compiled on its own (not in unity batches, so that each still includes what it
-# uses). The same tree builds the libFuzzer targets of fuzz/: every library is instrumented for
-# their coverage feedback, which costs the tests little.
+# on, every file of the product compiled on its own (not in unity batches, so that each still
+# includes what it uses; the tests are batched). The same tree builds the libFuzzer targets of
+# fuzz/: every library is instrumented for their coverage feedback, which costs the tests little.
 SANITIZER_FLAGS = -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-  -DKELO_SANITIZE=ON -DKELO_FUZZ=ON -DKELO_TESTS=ON -DCMAKE_UNITY_BUILD=OFF
+  -DKELO_SANITIZE=ON -DKELO_FUZZ=ON -DKELO_TESTS=ON -DCMAKE_UNITY_BUILD=OFF -DKELO_UNITY_TESTS=ON
 
 # The tests in random order: a test that shares a path or a state with another one fails here.
 asan: deps

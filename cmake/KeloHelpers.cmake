@@ -88,8 +88,14 @@ endfunction()
 # What every test binary is compiled with: -O1 in the optimised builds. Tests check behaviour,
 # not speed, and code generation at -O2 was most of their compile time; the code they test is
 # in the libraries, which keep the build's own optimisation.
+# KELO_UNITY_TESTS compiles the test binaries in unity batches in a tree that compiles the
+# product's files one by one (the sanitizer tree: there each product file proves that it includes
+# what it uses, and the tests, which carry gtest's heavy headers, stay quick to build).
 function(kelo_test_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  if(KELO_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  endif()
 endfunction()
 
 # kelo_register_tests(<target> [SHARDS <n>] [WORKING_DIRECTORY <dir>])
