@@ -91,12 +91,15 @@ format-check: deps
 	$(FORMATTED) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 # clang-tidy (.clang-tidy) over the product's sources: every library, tool and program source
-# of the build; tests are left out, they follow the same rules by review.
+# of the build; tests are left out, they follow the same rules by review. It reads the sanitizer
+# tree's compilation database, where each product file is compiled on its own (the default
+# tree's lists unity batches); configuring that tree is enough.
 RUN_CLANG_TIDY ?= run-clang-tidy-16
 TIDY_SOURCES    = '^$(CURDIR)/(src|tools)/(?!.*_test\.cpp$$).*\.cpp$$'
 
-tidy: build
-	$(RUN_CLANG_TIDY) -p $(BUILD) -j $(JOBS) -quiet $(TIDY_SOURCES)
+tidy: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) $(SANITIZER_FLAGS)
+	$(RUN_CLANG_TIDY) -p $(ASAN_BUILD) -j $(JOBS) -quiet $(TIDY_SOURCES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) $(FUZZ_BUILD)

@@ -105,7 +105,8 @@ endfunction()
 # out test by test). Under an emulator (wine), where every process start costs a wine start and
 # discovery starts each binary once more, each binary runs whole, in SHARDS parts (gtest's
 # sharding) for the big ones, so that the parts still share the processors; a folder may set
-# KELO_TEST_SHARDS for the binaries it makes.
+# KELO_TEST_SHARDS for the binaries it makes, or KELO_TEST_PROCESS_PER_TEST to keep a process a
+# test there too.
 function(kelo_register_tests target)
   cmake_parse_arguments(ARG "" "SHARDS;WORKING_DIRECTORY" "" ${ARGN})
   if(NOT ARG_SHARDS AND KELO_TEST_SHARDS)
@@ -114,7 +115,7 @@ function(kelo_register_tests target)
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR OR KELO_TEST_PROCESS_PER_TEST)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
     return()
