@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Core/FileTools/raw_file.hpp"
+#include "Core/FileTools/with_suffix.hpp"
 #include "Platform/Text/utf8.hpp"
 
 namespace kelomanager {
@@ -107,11 +108,7 @@ std::optional<std::pair<std::size_t, std::size_t>> BlockLookup::blocks_of(std::s
     return std::pair{*(after - 1), end};
 }
 
-fs::path block_index_path(const fs::path& archive) {
-    fs::path path = archive;
-    path += ".idx";
-    return path;
-}
+fs::path block_index_path(const fs::path& archive) { return core::filetools::with_suffix(archive, ".idx"); }
 
 std::string to_text(const BlockIndex& index) {
     std::string text;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Core/FileTools/with_suffix.hpp"
 #include "Platform/Os/open_file.hpp"
 #include "Platform/Os/path_text.hpp"
 #include "Platform/Value/value.hpp"
@@ -91,11 +92,7 @@ void write_file_bytes(const fs::path& path, std::string_view data) {
     }
 }
 
-fs::path splice_journal_path(const fs::path& path) {
-    fs::path journal = path;
-    journal += ".journal";
-    return journal;
-}
+fs::path splice_journal_path(const fs::path& path) { return filetools::with_suffix(path, ".journal"); }
 
 std::string bz2_splice_journal(std::uint64_t from, std::string_view new_tail) {
     std::string journal;

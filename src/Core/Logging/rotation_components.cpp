@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Core/FileTools/with_suffix.hpp"
 #include "Core/Logging/bz2_log_stream.hpp"
 #include "Core/TextTools/strip.hpp"
 #include "Platform/Os/open_file.hpp"
@@ -50,8 +51,7 @@ std::string process_lines(const std::string& text, const LineProcessor& lp) {
 
 // Writes next to the destination and renames, so that a failure leaves no partial file.
 void write_replacing(const fs::path& dest, const std::string& data) {
-    fs::path tmp = dest;
-    tmp += ".tmp";
+    const fs::path tmp = filetools::with_suffix(dest, ".tmp");
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
